@@ -11,20 +11,20 @@ namespace Korvel::System {
 class Exception : public std::exception {
 public:
     // Text: file ": in " function "():" line ": " message, built once.
-    template <typename File, typename Function, typename Line, typename Message>
-    Exception(File&& file, Function&& function, Line line, Message&& message) {
+    template <typename File, typename Function, typename Line, typename Text>
+    Exception(File&& file, Function&& function, Line line, Text&& text) {
         std::stringstream stream;
         stream << std::forward<File>(file) << ": in " << std::forward<Function>(function)
-               << "():" << line << ": " << std::forward<Message>(message);
-        message_ = stream.str();
+               << "():" << line << ": " << std::forward<Text>(text);
+        message = stream.str();
     }
 
     ~Exception() override = default;
 
-    const char* what() const noexcept override { return message_.c_str(); }
+    const char* what() const noexcept override { return message.c_str(); }
 
 private:
-    std::string message_;
+    std::string message;
 };
 
 }  // namespace Korvel::System
