@@ -7,16 +7,13 @@
 #include <string>
 
 #include "cs/ChannelConsumer.h"
+#include "cs/CommandInterface.h"
+#include "cs/CommonQualityConverter.h"
+#include "cs/ConfigCommand.h"
+#include "cs/ConfigSignal.h"
 #include "cs/IdSetHandler.h"
 
 namespace Korvel::CS {
-
-class CommandInterface;
-class CommonQualityConverter;
-namespace Config {
-struct Signal;
-struct Command;
-}  // namespace Config
 
 // Ownership: the channel keeps non-owning pointers to the signals, commands and consumer it is
 // given, which stay valid until DeleteChannel. Records, settings maps, id sets and invoke requests
