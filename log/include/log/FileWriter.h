@@ -1,0 +1,28 @@
+// Appends one log line per message to an already opened file, flushed at once.
+#pragma once
+
+#include <fstream>
+#include <string>
+
+#include "log/LineFormatter.h"
+#include "log/MessageHandler.h"
+
+namespace Korvel::Log {
+
+class FileWriter : public MessageHandler {
+public:
+    explicit FileWriter(std::ofstream file);
+
+    // False with the reason in GetLastError() when the file is closed or the write or flush
+    // fails (full disk, I/O error); a failed line is not kept for later.
+    bool Apply(const Message& message) override;
+    std::string GetLastError() const override;
+
+private:
+    std::ofstream file;
+    std::string lastError;
+    Detail::LineFormatter formatter;
+    std::string line;  // reused: no allocation per message once it has grown
+};
+
+}  // namespace Korvel::Log
