@@ -1,7 +1,7 @@
 # korvel_add_tests(<target> LIBS <libs...> [LABELS <labels...>] [SOURCES <files...>])
 # Builds one GoogleTest executable from the given sources (default: tests/*_test.cpp beside the
 # calling CMakeLists.txt) and registers its cases with CTest. Label "threaded" marks suites that
-# the ThreadSanitizer run of .ci/run executes.
+# the ThreadSanitizer run of .ci/run executes. A suite with no sources yet is skipped.
 function(korvel_add_tests target)
     if(NOT CHANPROBE_BUILD_TESTS)
         return()
@@ -10,10 +10,17 @@ function(korvel_add_tests target)
     if(NOT ARG_SOURCES)
         file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
     endif()
+    if(NOT ARG_SOURCES)
+        return()
+    endif()
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    set(properties TIMEOUT 120)
+    if(ARG_LABELS)
+        list(APPEND properties LABELS "${ARG_LABELS}")
+    endif()
     gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 120)
+        PROPERTIES ${properties})
 endfunction()
