@@ -199,13 +199,14 @@ TEST(CommandPool, CommandPerformerIsKnownOnlyForRxHandles) {
 TEST(CommandPool, WalkByOwnerVisitsRxHandlesByTxAddressThenTxHandlesByAddress) {
     auto pool = CreateCommandPool();
     std::map<CommandInterface*, std::vector<CommandInterface*>> rxOf;  // ordered by Tx address
+    CommandInterface* boolTx = nullptr;
     for (SignalType type : {System::INT32, System::FLOAT32, System::BOOLEAN, System::INT64U}) {
         CommandInterface* tx = pool->CreateTxCommand(type, 0, kPerformer, nullptr);
+        if (type == System::BOOLEAN) boolTx = tx;
         for (int i = 0; i < 2; ++i) rxOf[tx].push_back(pool->CreateRxCommand(type, tx, kRequester));
     }
     // A handle for the performer's own id bound as an Rx handle: visited with the Rx handles.
-    CommandInterface* lastTx = rxOf.rbegin()->first;
-    CommandInterface* performerRx = pool->CreateRxCommand(System::INT64U, lastTx, kPerformer);
+    CommandInterface* performerRx = pool->CreateRxCommand(System::BOOLEAN, boolTx, kPerformer);
     ASSERT_NE(performerRx, nullptr);
 
     std::vector<CommandInterface*> expectedRx, expectedTx;
