@@ -19,6 +19,7 @@ private:
     std::atomic<unsigned char> flag;
 };
 
+static_assert(std::atomic<unsigned char>::is_always_lock_free);
 static_assert(sizeof(SpinLock) == 1 && alignof(SpinLock) == 1);
 
 }  // namespace Korvel::Thread
