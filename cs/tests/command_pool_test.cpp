@@ -2,8 +2,6 @@
 // walks by owner and the performer look-up.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <functional>
 #include <map>
 #include <memory>
