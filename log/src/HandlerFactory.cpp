@@ -11,7 +11,10 @@
 namespace Korvel::Log {
 
 std::unique_ptr<MessageHandler> HandlerFactory::CreateFileHandler(const std::string& path) {
-    std::ofstream file(path, std::ios::out | std::ios::app);
+    std::ofstream file;
+    // Unbuffered: each line goes out in one write, and a line that fails is not kept for later.
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    file.open(path, std::ios::out | std::ios::app);
     if (!file.is_open()) {
         return nullptr;
     }

@@ -145,15 +145,18 @@ std::optional<time_t> RotatedFileTime(const std::string& name, const std::string
 
 RotateFileWriter::RotateFileWriter(const std::string& path, unsigned long maxFileSize,
                                    long maxAgeSeconds, unsigned long totalSizeLimit)
-    : file(path, std::ios::out | std::ios::app),
-      path(path),
-      maxFileSize(maxFileSize),
-      maxAge(maxAgeSeconds),
-      totalSizeLimit(totalSizeLimit) {
+    : path(path), maxFileSize(maxFileSize), maxAge(maxAgeSeconds), totalSizeLimit(totalSizeLimit) {
+    Open(std::ios::app);
     if (file.is_open()) {
         currentSize = SizeOf(path);
     }
     AdoptRotatedFiles();
+}
+
+void RotateFileWriter::Open(std::ios::openmode mode) {
+    // Unbuffered: each line goes out in one write, and a line that fails is not kept for later.
+    file.rdbuf()->pubsetbuf(nullptr, 0);
+    file.open(path, std::ios::out | mode);
 }
 
 void RotateFileWriter::AdoptRotatedFiles() {
@@ -190,7 +193,7 @@ bool RotateFileWriter::Rotate(const Message& message, time_t now) {
     }
     rotatedFiles.push_back({now, newName});
     currentSize = line.size() + 1;
-    file.open(path, std::ios::out | std::ios::trunc);
+    Open(std::ios::trunc);
     if (!file.is_open()) {
         // Reported here rather than losing this line behind a success.
         lastError = kClosed;

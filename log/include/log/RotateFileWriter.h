@@ -32,6 +32,7 @@ private:
         std::string name;
     };
 
+    void Open(std::ios::openmode mode);
     void AdoptRotatedFiles();
     // Renames the file away and starts a new one; false with lastError set on failure.
     bool Rotate(const Message& message, time_t now);
