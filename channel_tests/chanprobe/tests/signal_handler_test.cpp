@@ -631,7 +631,8 @@ TEST(SignalHandlerWait, ReturnsFalseAtTheDeadlineWithoutAMatch) {
 TEST(SignalHandlerWait, AnotherThreadsChangeWakesEveryWaiterBeforeTheTimeout) {
     HandlerFixture f(System::INT32);
     SignalHandlerInterface& handler = *f.handler();
-    constexpr auto kTimeout = 60s;  // a hang guard; the waits end at the change
+    f.typed<int>().SetQuality(System::Quality(3));
+    constexpr auto kTimeout = 20s;  // a hang guard; the waits end at the change
     std::atomic<int> waiting{0};
     std::vector<std::thread> waiters;
     std::vector<int> results(2, -1);
@@ -646,10 +647,8 @@ TEST(SignalHandlerWait, AnotherThreadsChangeWakesEveryWaiterBeforeTheTimeout) {
     }
     while (waiting.load() < 2) std::this_thread::yield();
     std::this_thread::sleep_for(20ms);
-    std::thread plugin([&] {
-        f.typed<int>().SetQuality(System::Quality(3));
-        f.typed<int>().SetValue(5);
-    });
+    // One change, one notification: it must reach both waiters.
+    std::thread plugin([&] { f.typed<int>().SetValue(5); });
     plugin.join();
     for (auto& waiter : waiters) waiter.join();
     for (int i = 0; i < 2; ++i) {
