@@ -1,0 +1,34 @@
+// The loopback plug-in's two exports.
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "LoopbackChannel.h"
+#include "LoopbackSettings.h"
+#include "cs/Channel.h"
+
+extern "C" {
+
+__attribute__((visibility("default"))) Korvel::CS::Channel* CreateChannel(
+    const char* protocol, std::map<std::string, std::string>* settings, int* error) {
+    auto fail = [error](int code) -> Korvel::CS::Channel* {
+        if (error != nullptr) *error = code;
+        return nullptr;
+    };
+    // Nothing may cross the C boundary: every failure becomes an error code.
+    try {
+        const std::map<std::string, std::string> none;
+        const auto read = Korvel::Loopback::ReadSettings(settings != nullptr ? *settings : none);
+        if (!read) return fail(Korvel::Loopback::kErrorBadSettings);
+        if (read->createError) return fail(*read->createError);
+        return new Korvel::Loopback::LoopbackChannel(protocol != nullptr ? protocol : "", *read);
+    } catch (const std::exception&) {
+        return fail(Korvel::Loopback::kErrorBadSettings);
+    }
+}
+
+__attribute__((visibility("default"))) void DeleteChannel(Korvel::CS::Channel* channel) {
+    delete static_cast<Korvel::Loopback::LoopbackChannel*>(channel);
+}
+}
