@@ -95,9 +95,11 @@ template <typename Queue>
 void QueueingLogger<Queue>::Run() {
     runningWorkerOf = this;
     if (waitForHandler) {
+        // A writer that arrived during the sleep wins over a Stop in the same interval: what is
+        // queued is then written, not left behind.
         while (!HaveMessageHandler()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (queue.stopped) {
+            if (queue.stopped && !HaveMessageHandler()) {
                 return;
             }
         }
