@@ -122,8 +122,7 @@ public:
         const CommandService sentService = service;
         const CommandState sentState = state;
         const System::TimeStamp time{};
-        handle->impl->Update(handle->actorId, &sentService, &sentState, &sentValue, &time,
-                             nullptr);
+        handle->impl->Update(handle->actorId, &sentService, &sentState, &sentValue, &time, nullptr);
     }
 
     void SetNotifyCallback(NotifyCallback callback) override {

@@ -87,8 +87,8 @@ bool ValuesMatch(const T& cached, const T& expected) {
 
 // Value, quality and time changes and the deletion; not the extension alone, not UPDATED alone.
 constexpr SignalEvent kSubscriptionMask = SignalEvent::VALUE_CHANGED |
-                                          SignalEvent::QUALITY_CHANGED |
-                                          SignalEvent::TIME_CHANGED | SignalEvent::DELETED;
+                                          SignalEvent::QUALITY_CHANGED | SignalEvent::TIME_CHANGED |
+                                          SignalEvent::DELETED;
 static_assert(std::uint8_t(kSubscriptionMask) == 0x1B);
 
 }  // namespace
@@ -170,8 +170,8 @@ public:
 
     std::string GetRawQuality(int& sourceId) const override {
         const Signal<T>* adapted = signal.load();
-        const QualityExtension extension = adapted ? adapted->GetQualityExtension()
-                                                   : QualityExtension{};
+        const QualityExtension extension =
+            adapted ? adapted->GetQualityExtension() : QualityExtension{};
         sourceId = int(extension.sourceId);
         return adapted ? std::to_string(std::uint32_t(extension.rawQuality)) : std::string();
     }
@@ -240,8 +240,8 @@ private:
     static Clock::time_point Deadline(std::chrono::milliseconds timeout) {
         const Clock::time_point now = Clock::now();
         if (timeout <= std::chrono::milliseconds::zero()) return now;
-        const auto room = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Clock::time_point::max() - now);
+        const auto room =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now);
         return timeout >= room ? Clock::time_point::max() : now + timeout;
     }
 
@@ -275,10 +275,9 @@ void AddSignalHandler(std::map<int, std::unique_ptr<SignalHandlerInterface>>& ha
         constexpr System::SignalType kCode = decltype(code)::value;
         if constexpr (Detail::HasSignalHandler(kCode)) {
             using T = System::ValueType<kCode>;
-            handlers.emplace(config.id,
-                             std::make_unique<SignalHandler<T>>(
-                                 config, static_cast<Signal<T>*>(signal),
-                                 Detail::InitialValue<kCode>()));
+            handlers.emplace(config.id, std::make_unique<SignalHandler<T>>(
+                                            config, static_cast<Signal<T>*>(signal),
+                                            Detail::InitialValue<kCode>()));
         }
     });
 }

@@ -1,5 +1,3 @@
-#include "chanprobe/CommandHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "chanprobe/CommandHandler.h"
 #include "cs/Command.h"
 #include "cs/CommandPool.h"
 #include "system/SignalType.h"
@@ -105,16 +104,16 @@ TEST(AddCommandHandler, MakesHandlersForCommandTypesWithTheirInitialEntries) {
         const char* initialEntry;  // null: no handler
         const char* zeroText;      // the performer's value text of a free command
     } cases[] = {
-        {-1, nullptr, nullptr},     {0, "0", "0"},          {1, "101", "0"},
-        {2, "102", "0"},            {3, "103", "0"},        {4, "104", "0"},
-        {5, nullptr, nullptr},      {6, "201", "0"},        {7, "202", "0"},
-        {8, "203", "0"},            {9, "204", "0"},        {10, "301", "0.000000"},
-        {11, "302", "0.000000"},    {12, nullptr, nullptr}, {13, nullptr, nullptr},
-        {14, nullptr, nullptr},     {15, nullptr, nullptr}, {16, nullptr, nullptr},
-        {17, nullptr, nullptr},     {18, nullptr, nullptr}, {19, nullptr, nullptr},
-        {20, nullptr, nullptr},     {21, nullptr, nullptr}, {22, "0 0 ", "00"},
-        {23, nullptr, nullptr},     {24, nullptr, nullptr}, {25, nullptr, nullptr},
-        {26, nullptr, nullptr},     {27, nullptr, nullptr},
+        {-1, nullptr, nullptr},  {0, "0", "0"},          {1, "101", "0"},
+        {2, "102", "0"},         {3, "103", "0"},        {4, "104", "0"},
+        {5, nullptr, nullptr},   {6, "201", "0"},        {7, "202", "0"},
+        {8, "203", "0"},         {9, "204", "0"},        {10, "301", "0.000000"},
+        {11, "302", "0.000000"}, {12, nullptr, nullptr}, {13, nullptr, nullptr},
+        {14, nullptr, nullptr},  {15, nullptr, nullptr}, {16, nullptr, nullptr},
+        {17, nullptr, nullptr},  {18, nullptr, nullptr}, {19, nullptr, nullptr},
+        {20, nullptr, nullptr},  {21, nullptr, nullptr}, {22, "0 0 ", "00"},
+        {23, nullptr, nullptr},  {24, nullptr, nullptr}, {25, nullptr, nullptr},
+        {26, nullptr, nullptr},  {27, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code));

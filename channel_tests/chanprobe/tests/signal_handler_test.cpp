@@ -1,5 +1,3 @@
-#include "chanprobe/SignalHandler.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "chanprobe/SignalHandler.h"
 #include "cs/Signal.h"
 #include "cs/SignalPool.h"
 #include "system/SignalType.h"
@@ -96,14 +95,12 @@ TEST(AddSignalHandler, MakesHandlersForConsoleTypesWithTheirInitialValues) {
         int code;
         const char* initialText;  // null: no handler
     } cases[] = {
-        {-1, nullptr},          {0, "0"},           {1, "101"},         {2, "102"},
-        {3, "103"},             {4, "104"},         {5, nullptr},       {6, "201"},
-        {7, "202"},             {8, "203"},         {9, "204"},         {10, "301.000000"},
-        {11, "302.000000"},     {12, "203"},        {13, nullptr},      {14, nullptr},
-        {15, nullptr},          {16, nullptr},      {17, nullptr},      {18, nullptr},
-        {19, nullptr},          {20, ""},           {21, nullptr},      {22, "00"},
-        {23, nullptr},          {24, nullptr},      {25, nullptr},      {26, nullptr},
-        {27, nullptr},
+        {-1, nullptr}, {0, "0"},           {1, "101"},         {2, "102"},    {3, "103"},
+        {4, "104"},    {5, nullptr},       {6, "201"},         {7, "202"},    {8, "203"},
+        {9, "204"},    {10, "301.000000"}, {11, "302.000000"}, {12, "203"},   {13, nullptr},
+        {14, nullptr}, {15, nullptr},      {16, nullptr},      {17, nullptr}, {18, nullptr},
+        {19, nullptr}, {20, ""},           {21, nullptr},      {22, "00"},    {23, nullptr},
+        {24, nullptr}, {25, nullptr},      {26, nullptr},      {27, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code));
@@ -381,7 +378,9 @@ TEST(SignalHandler, WritesNeverChangeTheSignalTime) {
         [&] { f.handler()->SetValueFromConsole(); },
         [&] { f.handler()->SetQualityFromConsole(); },
         [&] { f.handler()->SetQuality(8); },
-        [&] { f.handler()->SetRawQuality(QualityExtension{77, 2}); },
+        [&] {
+            f.handler()->SetRawQuality(QualityExtension{77, 2});
+        },
         [&] { f.handler()->SetValue("11"); },
     };
     for (const auto& write : writes) {
@@ -614,8 +613,7 @@ TEST(SignalHandlerWait, ComparesQualityOrRawQuality) {
 TEST(SignalHandlerWait, UnreadableTextRaisesAndReleasesTheLock) {
     HandlerFixture f(System::INT64);
     EXPECT_THROW(f.handler()->WaitValue("abc", 0, false, 0ms), std::invalid_argument);
-    EXPECT_THROW(f.handler()->WaitValue("99999999999999999999", 0, false, 0ms),
-                 std::out_of_range);
+    EXPECT_THROW(f.handler()->WaitValue("99999999999999999999", 0, false, 0ms), std::out_of_range);
     f.typed<long>().SetValue(4);  // the notification needs the handler's lock
     EXPECT_TRUE(f.handler()->WaitValue("4", 66, false, 0ms));
 }

@@ -55,7 +55,7 @@ public:
     // nothing.
     virtual void SetValue(const std::string& value) = 0;
 
-    // Texts of the live signal (empty when the handler has no signal).
+    // Texts of the live signal; empty texts (and source id 0) when the handler has no signal.
     virtual std::string GetValue() const = 0;
     // The 16-bit quality as an unsigned decimal number.
     virtual std::string GetQuality() const = 0;
