@@ -305,6 +305,157 @@ TEST(ChannelsProvider, SuccessKeepsTheCodeOfAnEarlierFailure) {
     EXPECT_EQ(ExceptionCodeStorage::Instance().code, untouched);
 }
 
+// Reads the edited sample; fails the test when it does not read.
+std::unique_ptr<ChannelsProvider> Read(const TempDir& dir, const std::string& content) {
+    try {
+        return CreateChannelsProvider(dir.Write("channels.xml", content));
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    return nullptr;
+}
+
+TEST(ChannelsProvider, LibraryDefaultsReachAChannelOnlyThroughItsFirstSettingsPair) {
+    struct Case {
+        const char* pattern;
+        const char* replacement;
+        Attributes settings;
+    } cases[] = {
+        // No settings pair at all: no defaults either.
+        {R"(<Settings>\s*<Ip>[\s\S]*?</Settings>)", "", {}},
+        // A conversion first: the defaults never come.
+        {R"(<Ip>192.168.0.10</Ip>\s*<Port>503</Port>)",
+         R"(<Quality><Conv arg="a" res="b"/></Quality><Port>503</Port>)",
+         {{"1", "2"}, {"Client", "0"}, {"Port", "503"}, {"Slave.1.Mode", "2"},
+          {"Slave.1.Timeout", "200"}, {"a", "b"}}},
+        // A later channel setting of the same key replaces the earlier one.
+        {R"(<Port>503</Port>)", "<Port>503</Port><Port>504</Port>",
+         {{"1", "2"}, {"Client", "0"}, {"Ip", "192.168.0.10"}, {"Port", "504"},
+          {"Slave.1.Mode", "2"}, {"Slave.1.Timeout", "200"}, {"Timeout", "100"}}},
+        // An unknown child of the channel is a setting of its own.
+        {R"(<Settings>\s*<Ip>[\s\S]*?</Settings>)", "<Port>9</Port><Extra><Deep>1</Deep></Extra>",
+         {{"Extra.Deep", "1"}, {"Port", "9"}, {"Timeout", "100"}}},
+        // The defaults come from the first library that serves the protocol.
+        {R"(<Protocol type="KESTRON"/>\s*<Protocol type="MB"/>)",
+         R"(<Protocol type="KESTRON"/>)",
+         {{"1", "2"}, {"Client", "0"}, {"Ip", "192.168.0.10"}, {"Port", "503"},
+          {"Slave.1.Mode", "2"}, {"Slave.1.Timeout", "200"}, {"Timeout", "100"}}},
+        {R"(<Lib>\s*<Path>/dev/null</Path>([\s\S]*?)</Lib>\s*(<Lib>[\s\S]*?</Lib>))",
+         "$2<Lib><Path>/dev/null</Path>$1</Lib>",
+         {{"1", "2"}, {"Client", "0"}, {"Ip", "192.168.0.10"}, {"Port", "503"},
+          {"Slave.1.Mode", "2"}, {"Slave.1.Timeout", "200"}, {"Timeout", "999"}}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto provider = Read(dir, EditSample(c.pattern, c.replacement));
+        ASSERT_TRUE(provider);
+        EXPECT_EQ(provider->GetChannels().at(0).settings, c.settings);
+    }
+}
+
+TEST(ChannelsProvider, FirstValueWinsInLibraryAndReportSettings) {
+    TempDir dir;
+    auto provider = Read(dir, EditSample("<Timeout>100</Timeout>",
+                                         "<Timeout>100</Timeout><Timeout>101</Timeout>"));
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->GetCsLibraries()[0].settings.at("Timeout"), "100");
+    provider = Read(dir, EditSample("<Period>1000</Period>", "<Period>1000</Period><Period>5</Period>"));
+    ASSERT_TRUE(provider);
+    EXPECT_EQ(provider->GetCsReports(10)[0].settings, (Attributes{{"Period", "1000"}}));
+}
+
+TEST(ChannelsProvider, LibWithTwoPathsMakesTwoLibraries) {
+    TempDir dir;
+    const auto provider =
+        Read(dir, EditSample(R"(<Protocol type="KESTRON"/>)",
+                             R"(<Protocol type="KESTRON"/><Path>/dev/random</Path><Protocol type="X"/>)"));
+    ASSERT_TRUE(provider);
+    const auto libraries = provider->GetCsLibraries();
+    ASSERT_EQ(libraries.size(), 3U);
+    EXPECT_EQ(libraries[1].protocols.size(), 1U);
+    EXPECT_EQ(libraries[2].path, "/dev/random");
+    ASSERT_EQ(libraries[2].protocols.size(), 2U);
+    EXPECT_EQ(libraries[2].protocols[0].type, "X");
+    EXPECT_EQ(libraries[2].protocols[1].type, "MB");
+    // Settings that follow the second path belong to the second library.
+    EXPECT_EQ(libraries[2].settings, (Attributes{{"Timeout", "999"}}));
+}
+
+TEST(ChannelsProvider, ServerChannelNeedsObjectsOtherThanCalculatedSignals) {
+    struct Case {
+        const char* channel;
+        bool accepted;
+    } cases[] = {
+        {R"(<Channel id="30" type="MB"><Settings><Client>1</Client></Settings></Channel>)", true},
+        {R"(<Channel id="30" type="MB"/>)", true},
+        {R"(<Channel id="30" type="KESTRON"><Settings><Client>0</Client></Settings></Channel>)",
+         true},
+        {R"(<Channel id="30" type="MB"><Settings><Client>0</Client></Settings>)"
+         R"(<Rx><Cmd ref_id="1" addr="1"/></Rx></Channel>)",
+         true},
+        {R"(<Channel id="30" type="MB"><Settings><Client>0</Client></Settings>)"
+         R"(<Reports><Report name="R"><Settings/><Rx><Sig ref_id="1" addr="1"/></Rx></Report></Reports></Channel>)",
+         true},
+        {R"(<Channel id="30" type="MB"><Settings><Client>0</Client></Settings>)"
+         R"(<Reports><Report name="R"><Settings/></Report></Reports></Channel>)",
+         false},
+        {R"(<Channel id="30" type="MB"><Settings><Client>0</Client></Settings>)"
+         R"(<Calc><Sig ref_id="1" action="connect"/></Calc></Channel>)",
+         false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        const std::string content = EditSample("</Channels>", std::string(c.channel) + "</Channels>");
+        if (c.accepted) {
+            EXPECT_TRUE(Read(dir, content));
+        } else {
+            const Outcome outcome = Fail(dir, content);
+            EXPECT_TRUE(EndsWith(outcome.what, " with id = 30 has no objects")) << outcome.what;
+            EXPECT_EQ(outcome.code, SERVER_CHANNEL_WITHOUT_OBJECTS);
+        }
+    }
+}
+
+TEST(ChannelsProvider, AllSignalsAndAllCommandsGenerateCountedChannelObjects) {
+    TempDir dir;
+    const auto provider = Read(
+        dir, EditSample(R"(<Cmd ref_id="1" addr="5" pulse="100" timeout="3000" complete="1"/>)",
+                        R"(<AllSignals addr="io5++" fn="f" min="1" junk="1"/>)"
+                        R"(<AllCommands addr="c" pulse="p9++"/>)"));
+    ASSERT_TRUE(provider);
+    const auto tx = provider->GetCsTxSignals(10);
+    ASSERT_EQ(tx.size(), 7U);
+    EXPECT_EQ(tx[0].id, 3U);
+    for (std::uint32_t i = 1; i <= 6; ++i) {
+        EXPECT_EQ(tx[i].id, i);
+        EXPECT_EQ(tx[i].attributes,
+                  (Attributes{{"addr", "io" + std::to_string(4 + i)}, {"fn", "f"}}));
+    }
+    EXPECT_EQ(provider->GetCsReports(10).size(), 2U);
+    const auto commands = provider->GetCsTxCommands(10);
+    ASSERT_EQ(commands.size(), 2U);
+    EXPECT_EQ(commands[0].attributes, (Attributes{{"addr", "c"}, {"pulse", "p9"}}));
+    EXPECT_EQ(commands[1].id, 2U);
+    EXPECT_EQ(commands[1].attributes, (Attributes{{"addr", "c"}, {"pulse", "p10"}}));
+    EXPECT_EQ(provider->GetChannelSignals(10).size(), 6U);
+}
+
+TEST(ChannelsProvider, ReportSignalsMayBeGenerated) {
+    TempDir dir;
+    const auto provider =
+        Read(dir, EditSample(R"(<Report name="Empty"><Settings/></Report>)",
+                             R"(<Report name="All"><Settings/><Rx><AllSignals addr="r1++"/></Rx></Report>)"));
+    ASSERT_TRUE(provider);
+    const auto reports = provider->GetCsReports(10);
+    ASSERT_EQ(reports.size(), 2U);
+    EXPECT_EQ(reports[1].direction, "Rx");
+    const auto signals = provider->GetCsReportSignals(10, "All");
+    ASSERT_EQ(signals.size(), 6U);
+    EXPECT_EQ(signals[5].attributes, (Attributes{{"addr", "r6"}}));
+}
+
 // Each row edits the sample and names how reading it fails: the end of the exception text and
 // the code stored (`untouched` where the service stores none).
 TEST(ChannelsProvider, EditedSampleFailsWithItsMessageAndCode) {
