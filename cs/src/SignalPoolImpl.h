@@ -43,13 +43,14 @@ struct TypedSignalMaps : TypedSignals<Codes>... {
 };
 
 // The declaration order decides the search by id alone and the order Clear() empties the maps.
-using SignalMaps = TypedSignalMaps<
-    System::BOOLEAN, System::FLOAT32, System::FLOAT64, System::INT8, System::INT8U, System::INT16,
-    System::INT16U, System::INT32, System::INT32U, System::INT64, System::INT64U,
-    System::BITFIELD_2, System::BITFIELD_13, System::BITFIELD_32, System::ENUMERATED,
-    System::CODED_ENUM, System::OCTET_STRING_6, System::OCTET_STRING_8, System::OCTET_STRING_64,
-    System::VISIBLE_STRING_32, System::VISIBLE_STRING_64, System::VISIBLE_STRING_65,
-    System::VISIBLE_STRING_255, System::UNICODE_STRING_255, System::TIMESTAMP>;
+using SignalMaps =
+    TypedSignalMaps<System::BOOLEAN, System::FLOAT32, System::FLOAT64, System::INT8, System::INT8U,
+                    System::INT16, System::INT16U, System::INT32, System::INT32U, System::INT64,
+                    System::INT64U, System::BITFIELD_2, System::BITFIELD_13, System::BITFIELD_32,
+                    System::ENUMERATED, System::CODED_ENUM, System::OCTET_STRING_6,
+                    System::OCTET_STRING_8, System::OCTET_STRING_64, System::VISIBLE_STRING_32,
+                    System::VISIBLE_STRING_64, System::VISIBLE_STRING_65,
+                    System::VISIBLE_STRING_255, System::UNICODE_STRING_255, System::TIMESTAMP>;
 
 }  // namespace Detail
 

@@ -1,12 +1,15 @@
-#include "cs/ConfigCommand.h"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <type_traits>
+
+#include "cs/ConfigCommand.h"
 
 namespace Korvel::CS::Config {
 namespace {
+
+using namespace std::string_literals;
 
 static_assert(sizeof(CommandService) == 1);
 
@@ -24,10 +27,10 @@ TEST(ConfigCommand, CopySharesNothingWithItsSource) {
     original.id = 3;
     original.type = System::BITFIELD_2;
     original.service = CommandService::SELECT_WITH_VAL;
-    original.params["ioa"] = "7";
+    original.params["ioa"] = "7"s;
 
     Command copy = original;
-    copy.params["ioa"] = "8";
+    copy.params["ioa"] = "8"s;
     copy.service = CommandService::OPERATE;
     EXPECT_EQ(original.params.GetParamValue("ioa"), "7");
     EXPECT_EQ(original.service, CommandService::SELECT_WITH_VAL);

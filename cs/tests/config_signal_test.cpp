@@ -1,9 +1,13 @@
-#include "cs/ConfigSignal.h"
-
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "cs/ConfigSignal.h"
 
 namespace Korvel::CS::Config {
 namespace {
+
+using namespace std::string_literals;
 
 TEST(ConfigSignal, NewRecordIsIdZeroOfUnknownTypeWithNothingElse) {
     const Signal record;
@@ -21,17 +25,17 @@ TEST(ConfigSignal, CopySharesNothingWithItsSource) {
     original.id = 12;
     original.type = System::FLOAT32;
     original.guid = "6F9619FF-8B86-D011-B42D-00C04FC964FF";
-    original.params["address"] = "100";
+    original.params["address"] = "100"s;
 
     Signal copy = original;
-    copy.params["address"] = "200";
-    copy.params["extra"] = "1";
+    copy.params["address"] = "200"s;
+    copy.params["extra"] = "1"s;
     copy.guid.clear();
     EXPECT_EQ(original.params.GetParamValue("address"), "100");
     EXPECT_EQ(original.params.Count("extra"), 0U);
     EXPECT_EQ(original.guid, "6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
-    original.params["address"] = "300";
+    original.params["address"] = "300"s;
     EXPECT_EQ(copy.params.GetParamValue("address"), "200");
     EXPECT_EQ(copy.id, 12);
     EXPECT_EQ(copy.type, System::FLOAT32);

@@ -1,5 +1,3 @@
-#include "cs/ParamsMap.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "cs/ParamsMap.h"
+
 namespace Korvel::CS::Config {
 namespace {
+
+using namespace std::string_literals;
 
 using Map = std::map<std::string, std::string>;
 
@@ -31,7 +33,7 @@ TEST(ParamsMap, WalkHandsOutCopiesThatDoNotTouchTheMap) {
     const std::string* seen = nullptr;
     params.ForEachParam([&](const ParamsMap::Param& param) { seen = &param.second; });
     EXPECT_NE(seen, nullptr);
-    params["port"] = "503";
+    params["port"] = "503"s;
     EXPECT_EQ(params.GetParamValue("port"), "503");
 }
 
@@ -64,8 +66,8 @@ TEST(ParamsMap, IndexingInsertsAnAbsentNameWithAnEmptyValue) {
     (void)params["touched"];
     EXPECT_EQ(params.Count("touched"), 1U);
     EXPECT_EQ(params.GetParamValue("touched"), "");
-    params["set"] = "x";
-    params["set"] += "y";
+    params["set"] = "x"s;
+    params["set"] += "y"s;
     EXPECT_EQ(params.GetParamValue("set"), "xy");
     EXPECT_EQ(Names(params), (std::vector<std::string>{"set", "touched"}));
 }

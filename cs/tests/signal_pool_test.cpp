@@ -1,5 +1,3 @@
-#include "cs/SignalPool.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "cs/Signal.h"
+#include "cs/SignalPool.h"
 #include "signal_test_support.h"
 
 namespace Korvel::CS {
@@ -31,20 +30,17 @@ std::vector<Visit> Walk(SignalPool& pool) {
 
 std::vector<Visit> WalkOwner(SignalPool& pool, std::int32_t owner) {
     std::vector<Visit> visits;
-    pool.ForEachSignalByOwner(
-        [&](std::int32_t id, SignalType type, void* signal) {
-            visits.emplace_back(id, type, signal);
-        },
-        owner);
+    pool.ForEachSignalByOwner([&](std::int32_t id, SignalType type,
+                                  void* signal) { visits.emplace_back(id, type, signal); },
+                              owner);
     return visits;
 }
 
 // Every signal of the pool is a TypeLessSignal at the front of its Signal<T>.
 TypeLessSignal& Head(SignalType type, void* signal) {
     TypeLessSignal* head = nullptr;
-    System::DispatchSignalType(type, [&](auto code) {
-        head = static_cast<Signal<System::ValueType<code()>>*>(signal);
-    });
+    System::DispatchSignalType(
+        type, [&](auto code) { head = static_cast<Signal<System::ValueType<code()>>*>(signal); });
     return *head;
 }
 
@@ -68,8 +64,8 @@ TEST(SignalPool, CreatesOneSignalPerTypedCodeAndIdOnce) {
 
 TEST(SignalPool, CodesWithoutAValueTypeMakeNothing) {
     auto pool = CreateSignalPool();
-    for (std::int32_t code : {std::int32_t(System::INT128), std::int32_t(System::UNKNOWN), 27, -1,
-                              INT_MIN, INT_MAX}) {
+    for (std::int32_t code :
+         {std::int32_t(System::INT128), std::int32_t(System::UNKNOWN), 27, -1, INT_MIN, INT_MAX}) {
         const auto type = SignalType(code);
         EXPECT_EQ(pool->CreateSignal(type, 1, false), nullptr) << code;
         EXPECT_EQ(pool->GetSignal(type, 1), nullptr) << code;
@@ -154,7 +150,7 @@ TEST(SignalPool, WalkGoesByAscendingCodeThenId) {
     void* e0 = pool->CreateSignal(System::ENUMERATED, 0, false);
     void* t9 = pool->CreateSignal(System::TIMESTAMP, 9, false);
     const std::vector<Visit> expected = {
-        {-1, System::BOOLEAN, bm1}, {2, System::BOOLEAN, b2},   {3, System::INT8, i3},
+        {-1, System::BOOLEAN, bm1}, {2, System::BOOLEAN, b2},    {3, System::INT8, i3},
         {1, System::FLOAT32, f1},   {0, System::ENUMERATED, e0}, {9, System::TIMESTAMP, t9},
     };
     EXPECT_EQ(Walk(*pool), expected);
@@ -298,14 +294,30 @@ std::vector<DeletionOrder> SubscribeToOneSignalPerType(SignalPool& pool,
 }
 
 const std::vector<SignalType> kDeclarationOrder = {
-    System::BOOLEAN,           System::FLOAT32,           System::FLOAT64,
-    System::INT8,              System::INT8U,             System::INT16,
-    System::INT16U,            System::INT32,             System::INT32U,
-    System::INT64,             System::INT64U,            System::BITFIELD_2,
-    System::BITFIELD_13,       System::BITFIELD_32,       System::ENUMERATED,
-    System::CODED_ENUM,        System::OCTET_STRING_6,    System::OCTET_STRING_8,
-    System::OCTET_STRING_64,   System::VISIBLE_STRING_32, System::VISIBLE_STRING_64,
-    System::VISIBLE_STRING_65, System::VISIBLE_STRING_255, System::UNICODE_STRING_255,
+    System::BOOLEAN,
+    System::FLOAT32,
+    System::FLOAT64,
+    System::INT8,
+    System::INT8U,
+    System::INT16,
+    System::INT16U,
+    System::INT32,
+    System::INT32U,
+    System::INT64,
+    System::INT64U,
+    System::BITFIELD_2,
+    System::BITFIELD_13,
+    System::BITFIELD_32,
+    System::ENUMERATED,
+    System::CODED_ENUM,
+    System::OCTET_STRING_6,
+    System::OCTET_STRING_8,
+    System::OCTET_STRING_64,
+    System::VISIBLE_STRING_32,
+    System::VISIBLE_STRING_64,
+    System::VISIBLE_STRING_65,
+    System::VISIBLE_STRING_255,
+    System::UNICODE_STRING_255,
     System::TIMESTAMP,
 };
 

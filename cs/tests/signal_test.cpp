@@ -85,7 +85,8 @@ TEST(Signal, SetValueEventTellsWhatChanged) {
             signal.valueQualityHandlers.push_back(std::make_unique<OrQuality>(c.valueQualityBits));
         }
         if (c.writeValueBits) {
-            signal.writeValueHandlers.push_back(std::make_unique<AddToValue<int>>(0, c.writeValueBits));
+            signal.writeValueHandlers.push_back(
+                std::make_unique<AddToValue<int>>(0, c.writeValueBits));
         }
         RecordingSubscriber all;
         signal.Subscribe(&all, kAll);
@@ -223,14 +224,14 @@ TEST(Signal, SetFullQualityKeepsTheGivenOrTheConvertedExtension) {
         {"converter, other source", true, 0, 0x00, 8, 0x26, 0x00, Extension(1000, 3)},
         {"converter, hooks changed the quality", true, 0x400, 0x00, 3, 0x26, 0x400,
          Extension(1000 + 0x400, 3)},
-        {"converter, held quality and extension", true, 0, 0x42, 3, 0x24, 0x42,
-         Extension(77, 3)},
+        {"converter, held quality and extension", true, 0, 0x42, 3, 0x24, 0x42, Extension(77, 3)},
     };
     for (const auto& c : cases) {
         OffsetConverter converter(1000, 3);
         Signal<int> signal(SignalRedundancyType::SINGLE);
         if (c.converter) signal.SetQualityConverter(&converter);
-        if (c.hookBits) signal.writeQualityHandlers.push_back(std::make_unique<OrQuality>(c.hookBits));
+        if (c.hookBits)
+            signal.writeQualityHandlers.push_back(std::make_unique<OrQuality>(c.hookBits));
         RecordingSubscriber all;
         signal.Subscribe(&all, kAll);
         signal.SetQuality(FullQuality(c.given, 77, c.givenSource));

@@ -75,7 +75,9 @@ template <typename T>
 struct AddToValue : ValueHandler {
     AddToValue(T add, System::Quality qualityBits, std::vector<int>* log = nullptr, int tag = 0)
         : add(add), qualityBits(qualityBits), log(log), tag(tag) {}
-    void Handle(void* value, System::Quality& quality) override {
+    // Not inlined: GCC would otherwise inline it speculatively into other Signal<U> instances
+    // of the same test and warn about the (never taken) typed write.
+    [[gnu::noinline]] void Handle(void* value, System::Quality& quality) override {
         *static_cast<T*>(value) += add;
         quality = System::Quality(quality | qualityBits);
         if (log) log->push_back(tag);

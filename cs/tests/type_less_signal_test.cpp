@@ -1,11 +1,10 @@
-#include "cs/TypeLessSignal.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+#include "cs/TypeLessSignal.h"
 #include "signal_test_support.h"
 
 namespace Korvel::CS {
@@ -21,9 +20,9 @@ TEST(TypeLessSignal, SubscriberIsCalledWithTheWholeEventWhenItMeetsTheMask) {
         unsigned event;
         bool called;
     } cases[] = {
-        {0x01, 0x23, true},  {0x20, 0x20, true},  {0x1B, 0x20, false}, {0x1B, 0x24, false},
-        {0x1B, 0x21, true},  {0x10, 0x10, true},  {0x2F, 0x10, false}, {0x00, 0x3F, false},
-        {0x04, 0x24, true},  {0x08, 0x28, true},
+        {0x01, 0x23, true}, {0x20, 0x20, true}, {0x1B, 0x20, false}, {0x1B, 0x24, false},
+        {0x1B, 0x21, true}, {0x10, 0x10, true}, {0x2F, 0x10, false}, {0x00, 0x3F, false},
+        {0x04, 0x24, true}, {0x08, 0x28, true},
     };
     for (const auto& c : cases) {
         TypeLessSignal signal;
@@ -143,8 +142,8 @@ TEST(TypeLessSignal, DerivedExtensionIsStoredOnlyWhenItDiffers) {
          Extension(0x42 + 100, 1), 0x20},
         {"converter gives another source only", true, Extension(0x42 + 100, 1), 2,
          Extension(0x42 + 100, 2), 0x24},
-        {"converter gives another raw quality", true, Extension(7, 1), 1,
-         Extension(0x42 + 100, 1), 0x24},
+        {"converter gives another raw quality", true, Extension(7, 1), 1, Extension(0x42 + 100, 1),
+         0x24},
     };
     for (const auto& c : cases) {
         OffsetConverter converter(100, c.converterSource);
@@ -175,8 +174,7 @@ TEST(TypeLessSignal, GivenExtensionIsKeptOnlyFromTheSameSourceForAnUnchangedQual
          Extension(kCurrent + 100, 9), 0x24},
         {"converter, quality changed by hooks", true, FullQuality(0x03, 77, 5),
          Extension(kCurrent + 100, 9), 0x24},
-        {"no converter, any qualities", false, FullQuality(0x03, 77, 6), Extension(77, 6),
-         0x24},
+        {"no converter, any qualities", false, FullQuality(0x03, 77, 6), Extension(77, 6), 0x24},
         {"no converter, equal extension", false, FullQuality(0x03, 1, 5), Extension(1, 5), 0x20},
     };
     for (const auto& c : cases) {

@@ -1,9 +1,9 @@
-#include "system/BitField.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <type_traits>
+
+#include "system/BitField.h"
 
 namespace Korvel::System {
 namespace {

@@ -1,12 +1,12 @@
-#include "system/SignalType.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
 #include <type_traits>
-#include <algorithm>
+
+#include "system/SignalType.h"
 
 namespace Korvel::System {
 namespace {
@@ -33,19 +33,32 @@ static_assert(sizeof(SignalType) == 4 && sizeof(long) == 8 && sizeof(wchar_t) ==
 
 TEST(SignalType, CodesHaveTheirFixedNumbers) {
     const SignalType inOrder[] = {
-        BOOLEAN,           INT8,
-        INT16,             INT32,
-        INT64,             INT128,
-        INT8U,             INT16U,
-        INT32U,            INT64U,
-        FLOAT32,           FLOAT64,
-        ENUMERATED,        CODED_ENUM,
-        OCTET_STRING_6,    OCTET_STRING_8,
-        OCTET_STRING_64,   VISIBLE_STRING_32,
-        VISIBLE_STRING_64, VISIBLE_STRING_65,
-        VISIBLE_STRING_255, UNICODE_STRING_255,
-        BITFIELD_2,        BITFIELD_13,
-        BITFIELD_32,       TIMESTAMP,
+        BOOLEAN,
+        INT8,
+        INT16,
+        INT32,
+        INT64,
+        INT128,
+        INT8U,
+        INT16U,
+        INT32U,
+        INT64U,
+        FLOAT32,
+        FLOAT64,
+        ENUMERATED,
+        CODED_ENUM,
+        OCTET_STRING_6,
+        OCTET_STRING_8,
+        OCTET_STRING_64,
+        VISIBLE_STRING_32,
+        VISIBLE_STRING_64,
+        VISIBLE_STRING_65,
+        VISIBLE_STRING_255,
+        UNICODE_STRING_255,
+        BITFIELD_2,
+        BITFIELD_13,
+        BITFIELD_32,
+        TIMESTAMP,
         UNKNOWN,
     };
     for (std::int32_t i = 0; i < std::int32_t(std::size(inOrder)); ++i) {
@@ -74,8 +87,8 @@ TEST(SignalType, DispatchCallsOnceWithTheSameCodeForEveryTypedCode) {
 }
 
 TEST(SignalType, DispatchRejectsCodesWithoutAValueType) {
-    for (std::int32_t code : {std::int32_t(INT128), std::int32_t(UNKNOWN), 27, 1000, -1, INT_MIN,
-                              INT_MAX}) {
+    for (std::int32_t code :
+         {std::int32_t(INT128), std::int32_t(UNKNOWN), 27, 1000, -1, INT_MIN, INT_MAX}) {
         bool called = false;
         EXPECT_FALSE(DispatchSignalType(code, [&](auto) { called = true; })) << code;
         EXPECT_FALSE(called) << code;

@@ -1,11 +1,10 @@
-#include "system/SignalWithQualityAndTime.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstddef>
 
 #include "system/BitField.h"
+#include "system/SignalWithQualityAndTime.h"
 
 namespace Korvel::System {
 namespace {

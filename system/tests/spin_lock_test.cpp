@@ -1,5 +1,3 @@
-#include "system/SpinLock.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "system/SpinLock.h"
 
 namespace Korvel::Thread {
 namespace {

@@ -1,5 +1,3 @@
-#include "system/TimeStamp.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+
+#include "system/TimeStamp.h"
 
 namespace Korvel::System {
 namespace {
@@ -66,9 +66,9 @@ TEST(TimeStamp, PacksSecondsInBits0To32AndMillisecondsInBits33To55) {
 
 TEST(TimeStamp, MillisecondCountRoundTripsBelowTheSecondsLimit) {
     const TimeStamp any;
-    for (std::uint64_t ms : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{999},
-                             std::uint64_t{1000}, std::uint64_t{1709647629042},
-                             kSecondsLimit * 1000 - 1}) {
+    for (std::uint64_t ms :
+         {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{999}, std::uint64_t{1000},
+          std::uint64_t{1709647629042}, kSecondsLimit * 1000 - 1}) {
         EXPECT_EQ(any.GetToMilliseconds(any.SetFromMilliseconds(ms)), ms);
     }
 }
@@ -108,8 +108,7 @@ TEST(TimeStamp, ToStringWritesLocalTimeWithZeroPaddedFields) {
         const char* timeOnly;
     } cases[] = {
         {"UTC0", 0, "01.01.1970 00:00:00.000", "00:00:00.000"},
-        {"UTC0", 1709647629 | (std::uint64_t{42} << 33), "05.03.2024 14:07:09.042",
-         "14:07:09.042"},
+        {"UTC0", 1709647629 | (std::uint64_t{42} << 33), "05.03.2024 14:07:09.042", "14:07:09.042"},
         // Local time applies: 13:07:09 UTC is 14:37:09 at UTC+01:30.
         {"XYZ-1:30", 1709644029 | (std::uint64_t{7} << 33), "05.03.2024 14:37:09.007",
          "14:37:09.007"},

@@ -146,8 +146,7 @@ public:
     // Also refreshes the stored extension from the active quality (no event is sent).
     Quality GetQuality() {
         std::lock_guard<Thread::SpinLock> guard(dataLock);
-        const CommonQualityConverter* converter =
-            qualityConverter.load(std::memory_order_acquire);
+        const CommonQualityConverter* converter = qualityConverter.load(std::memory_order_acquire);
         const System::Quality stored = GetSignalObjectRef(std::nullopt).quality;
         SignalEvent dropped = SignalEvent::UPDATED;
         DeriveQualityExtension(converter, stored, dropped);

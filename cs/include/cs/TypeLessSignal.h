@@ -70,8 +70,7 @@ public:
     // Caller holds dataLock.
     void SetQualityExtension(const Quality& given, const System::Quality& current,
                              SignalEvent& event) {
-        const CommonQualityConverter* converter =
-            qualityConverter.load(std::memory_order_acquire);
+        const CommonQualityConverter* converter = qualityConverter.load(std::memory_order_acquire);
         if (converter == nullptr ||
             (given.quality == current && given.extension.sourceId == qualityExtension.sourceId)) {
             KeepQualityExtension(given.extension, event);
@@ -84,8 +83,7 @@ public:
     // none (a concurrent reset included) the stored extension is returned unchanged.
     // Caller holds dataLock.
     QualityExtension ToQualityExtension(System::Quality quality) const {
-        const CommonQualityConverter* converter =
-            qualityConverter.load(std::memory_order_acquire);
+        const CommonQualityConverter* converter = qualityConverter.load(std::memory_order_acquire);
         return converter != nullptr ? converter->Convert(quality) : qualityExtension;
     }
 
@@ -115,8 +113,8 @@ public:
     mutable Thread::SpinLock dataLock;
 
 protected:
-    void DeriveQualityExtension(const CommonQualityConverter* converter,
-                                System::Quality quality, SignalEvent& event) {
+    void DeriveQualityExtension(const CommonQualityConverter* converter, System::Quality quality,
+                                SignalEvent& event) {
         if (converter != nullptr) KeepQualityExtension(converter->Convert(quality), event);
     }
 

@@ -27,7 +27,9 @@ struct BitField {
         bits = on ? Storage(bits | (Storage{1} << i)) : Storage(bits & ~(Storage{1} << i));
     }
 
-    friend constexpr bool operator==(const BitField& a, const BitField& b) { return a.bits == b.bits; }
+    friend constexpr bool operator==(const BitField& a, const BitField& b) {
+        return a.bits == b.bits;
+    }
 };
 
 static_assert(sizeof(BitField<2>) == 1 && sizeof(BitField<13>) == 2 && sizeof(BitField<32>) == 4);

@@ -44,6 +44,7 @@ enum SignalType : std::int32_t {
 static_assert(sizeof(SignalType) == 4);
 
 namespace Detail {
+// clang-format off
 template <SignalType Code> struct ValueTypeOf;
 template <> struct ValueTypeOf<BOOLEAN> { using Type = bool; };
 template <> struct ValueTypeOf<INT8> { using Type = signed char; };
@@ -70,6 +71,7 @@ template <> struct ValueTypeOf<BITFIELD_2> { using Type = BitField<2>; };
 template <> struct ValueTypeOf<BITFIELD_13> { using Type = BitField<13>; };
 template <> struct ValueTypeOf<BITFIELD_32> { using Type = BitField<32>; };
 template <> struct ValueTypeOf<TIMESTAMP> { using Type = TimeStamp; };
+// clang-format on
 }  // namespace Detail
 
 // The value type of a code that has one (every code but INT128 and UNKNOWN).
@@ -85,8 +87,8 @@ using SignalTypeConstant = std::integral_constant<SignalType, Code>;
 template <typename F>
 bool DispatchSignalType(std::int32_t code, F&& f) {
     switch (code) {
-#define KORVEL_SIGNAL_TYPE_CASE(C) \
-    case C:                        \
+#define KORVEL_SIGNAL_TYPE_CASE(C)  \
+    case C:                         \
         f(SignalTypeConstant<C>{}); \
         return true;
         KORVEL_SIGNAL_TYPE_CASE(BOOLEAN)
