@@ -1,8 +1,10 @@
 #include "chanprobe/SignalHandler.h"
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -10,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "SignalHandler.h"
 #include "cs/Signal.h"
@@ -46,7 +49,7 @@ template <typename T>
 T FromText(const std::string& text) {
     if constexpr (std::is_same_v<T, bool>) {
         return text == "true" || text == "1";
-    } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, long>) {
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == 8) {
         return T(std::stoll(text));
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
         return T(std::stoi(text));  // narrower types keep the low bits
