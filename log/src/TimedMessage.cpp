@@ -14,28 +14,28 @@ char LevelLetter(Level level) {
 TimedMessage::TimedMessage(Level level, std::chrono::system_clock::time_point time)
     : level(level), time(time) {}
 
-// std::ios::ate: text inserted later is appended after the initial text.
 TimedMessage::TimedMessage(const std::string& text, Level level,
                            std::chrono::system_clock::time_point time)
-    : level(level), time(time), text(text, std::ios::in | std::ios::out | std::ios::ate) {}
+    : level(level), time(time), text(text) {}
 
+// A copy starts with default formatting, as a new stream would.
 TimedMessage::TimedMessage(const TimedMessage& other)
-    : level(other.level),
-      time(other.time),
-      text(other.text.str(), std::ios::in | std::ios::out | std::ios::ate) {}
+    : level(other.level), time(other.time), text(other.text) {}
 
 TimedMessage::TimedMessage(TimedMessage&& other) noexcept
-    : level(other.level), time(other.time), text(std::move(other.text)) {
-    other.text.str(std::string());
+    : level(other.level),
+      time(other.time),
+      text(std::move(other.text)),
+      formatter(std::move(other.formatter)) {
+    other.text.clear();
 }
 
+// Keeps this message's own formatting state: only the text is replaced.
 TimedMessage& TimedMessage::operator=(const TimedMessage& other) {
     if (this != &other) {
         level = other.level;
         time = other.time;
-        text.str(other.text.str());
-        text.clear();
-        text.seekp(0, std::ios::end);
+        text = other.text;
     }
     return *this;
 }
@@ -45,21 +45,31 @@ TimedMessage& TimedMessage::operator=(TimedMessage&& other) noexcept {
         level = other.level;
         time = other.time;
         text = std::move(other.text);
-        other.text.str(std::string());
+        formatter = std::move(other.formatter);
+        other.text.clear();
     }
     return *this;
+}
+
+std::ostringstream& TimedMessage::Format() {
+    if (formatter) {
+        formatter->str(std::string());
+    } else {
+        formatter = std::make_unique<std::ostringstream>();
+    }
+    return *formatter;
 }
 
 bool TimedMessage::operator==(const TimedMessage& other) const {
     if (other.GetLevel() != level || other.GetTime() != time) {
         return false;
     }
-    return other.GetString() == text.str();
+    return other.GetString() == text;
 }
 
 Level TimedMessage::GetLevel() const { return level; }
 
-std::string TimedMessage::GetString() const { return text.str(); }
+std::string TimedMessage::GetString() const { return text; }
 
 std::chrono::system_clock::time_point TimedMessage::GetTime() const { return time; }
 

@@ -29,6 +29,13 @@ bool Log(Logger& logger, const std::string& text, Level level = INFO) {
     return logger.AddMessage(AutoTimedMessage(text, level));
 }
 
+// "m" and the number; built by appending, which g++ 12 does not misread as an overlapping copy.
+std::string Numbered(int i) {
+    std::string text = "m";
+    text += std::to_string(i);
+    return text;
+}
+
 // Holds the worker inside Apply of the blockAt-th message until Release().
 struct Gate {
     std::mutex mutex;
@@ -93,7 +100,7 @@ TEST(QueueingLogger, OverflowNoticeIsQueuedJustBeforeThe1026thMessage) {
     std::shared_ptr<Record> record;
     logger.AddHandler(MakeWriter(record), DEBUG);
     for (int i = 1; i <= 2000; ++i) {
-        ASSERT_TRUE(Log(logger, "m" + std::to_string(i)));
+        ASSERT_TRUE(Log(logger, Numbered(i)));
     }
     EXPECT_TRUE(logger.Start());
     EXPECT_TRUE(logger.Stop());
@@ -112,7 +119,7 @@ TEST(QueueingLogger, OverflowDropsDebugOnlyAndRecoversAt511) {
     gate->blockAt = 500;
     logger.AddHandler(std::make_unique<GateWriter>(gate), DEBUG);
     for (int i = 1; i <= 1100; ++i) {
-        ASSERT_TRUE(Log(logger, "m" + std::to_string(i)));
+        ASSERT_TRUE(Log(logger, Numbered(i)));
     }
     EXPECT_FALSE(Log(logger, "dropped debug", DEBUG));
     EXPECT_TRUE(Log(logger, "warning", WARNING));
@@ -162,7 +169,7 @@ TEST(QueueingLogger, DiscardOnStopDropsWhatIsQueued) {
         std::shared_ptr<Record> record;
         logger.AddHandler(MakeWriter(record), DEBUG);
         for (int i = 0; i < 100; ++i) {
-            Log(logger, "m" + std::to_string(i));
+            Log(logger, Numbered(i));
         }
         EXPECT_TRUE(logger.Stop());
         EXPECT_TRUE(logger.Start());
@@ -177,7 +184,7 @@ TEST(QueueingLogger, StopWritesEverythingQueuedBeforeReturning) {
     logger.AddHandler(MakeWriter(record), DEBUG);
     ASSERT_TRUE(logger.Start());
     for (int i = 0; i < 500; ++i) {
-        Log(logger, "m" + std::to_string(i));
+        Log(logger, Numbered(i));
     }
     ASSERT_TRUE(logger.Stop());
     ASSERT_EQ(record->texts.size(), 500u);

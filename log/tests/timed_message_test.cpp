@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iomanip>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -45,6 +47,20 @@ TEST(TimedMessage, InsertionsChainWithDefaultFormatting) {
     TimedMessage numbers(DEBUG, At(0));
     numbers << 42 << ' ' << 1.5 << ' ' << true;
     EXPECT_EQ(numbers.GetString(), "42 1.5 1");
+}
+
+TEST(TimedMessage, ManipulatorsLastForTheFollowingInsertionsAsOnAStream) {
+    TimedMessage message(INFO, At(0));
+    message << std::hex << 255 << ' ' << 16 << std::dec << ' ' << 16 << std::setw(5) << "ab"
+            << std::string("|") << std::setfill('*') << std::setw(3) << 7 << std::endl;
+    EXPECT_EQ(message.GetString(), "ff 10 16   ab|**7\n");
+}
+
+TEST(TimedMessage, NullTextPointerAddsNothing) {
+    TimedMessage message("a", INFO, At(0));
+    const char* none = nullptr;
+    message << none;
+    EXPECT_EQ(message.GetString(), "a");
 }
 
 TEST(TimedMessage, InsertionAfterInitialTextAppends) {

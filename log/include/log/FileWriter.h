@@ -14,7 +14,8 @@ public:
     explicit FileWriter(std::ofstream file);
 
     // False with the reason in GetLastError() when the file is closed or the write or flush
-    // fails (full disk, I/O error); a failed line is not kept for later.
+    // fails (full disk, I/O error); the stream is then usable again for the next line. On the
+    // unbuffered stream that HandlerFactory opens, a failed line is not kept for later.
     bool Apply(const Message& message) override;
     std::string GetLastError() const override;
 

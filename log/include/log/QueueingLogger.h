@@ -15,6 +15,8 @@ namespace Korvel::Log {
 // on the worker; AddHandler, RemoveHandler and AddErrorHandler must not run while messages are
 // logged or written (add writers before Start or between Stop and Start). A worker waiting for
 // its first writer is the exception: it may receive that writer from another thread.
+// Neither Stop from the worker nor destruction there can join it: a writer or error callback must
+// not destroy its own logger.
 // Past kOverflowThreshold queued messages DEBUG messages are dropped until the queue is back at
 // kRecoveryThreshold; two notices in the log mark the gap.
 template <typename Queue>
