@@ -332,6 +332,25 @@ TEST(Signal, GetQualityRefreshesTheStoredExtensionWithoutTellingAnyone) {
     signal.Unsubscribe(&all);
 }
 
+TEST(Signal, GetQualityKeepsUsingTheConverterItLoadedWhenItIsResetMeanwhile) {
+    // Stands for a channel thread clearing the pointer while the read runs its hooks.
+    struct ResetConverter : QualityHandler {
+        explicit ResetConverter(TypeLessSignal& signal) : signal(signal) {}
+        void Handle(Quality& quality) override {
+            quality = Quality(quality | 0x800);
+            signal.qualityConverter.store(nullptr);
+        }
+        TypeLessSignal& signal;
+    };
+    OffsetConverter converter(1000, 3);
+    Signal<int> signal(SignalRedundancyType::SINGLE);
+    signal.SetQualityConverter(&converter);
+    signal.readQualityHandlers.push_back(std::make_unique<ResetConverter>(signal));
+    EXPECT_EQ(signal.GetQuality(), FullQuality(0x842, 1000 + 0x842, 3));
+    EXPECT_EQ(signal.GetQualityExtension(), Extension(1000 + 0x42, 3));
+    EXPECT_EQ(signal.GetQuality(), FullQuality(0x842, 1000 + 0x42, 3));  // now without converter
+}
+
 TEST(Signal, SetQualityConverterDerivesAtOnceAndNullKeepsTheExtension) {
     OffsetConverter converter(1000, 3);
     Signal<int> signal(SignalRedundancyType::SINGLE);
@@ -375,42 +394,61 @@ struct ReadingSubscriber : SignalSubscriber {
 };
 
 TEST(Signal, ConcurrentSetsAndReadsWithAReadingSubscriberStayConsistent) {
-    OffsetConverter converter(1000, 3);
     Signal<long> signal(SignalRedundancyType::SINGLE);
     ReadingSubscriber reader(signal);
     signal.Subscribe(&reader, SignalEvent::UPDATED);
     constexpr int kSetsPerThread = 2000;
     std::atomic<bool> stop{false};
-    std::vector<std::thread> threads;
+    std::vector<std::thread> setters;
     for (int t = 0; t < 3; ++t) {
-        threads.emplace_back([&, t] {
+        setters.emplace_back([&, t] {
             for (int i = 0; i < kSetsPerThread; ++i) {
                 signal.SetValue(long(t) * kSetsPerThread + i, i % 2 == 0);
                 signal.SetQuality(Quality(i & 0x3F));
             }
         });
     }
-    // Readers, and a channel that switches its converter on and off meanwhile.
-    threads.emplace_back([&] {
+    std::thread plainReader([&] {
         while (!stop) {
             (void)signal.GetValue(true);
             (void)signal.GetTime();
-            (void)signal.GetQualityExtension();
-        }
-    });
-    threads.emplace_back([&] {
-        for (int i = 0; !stop; ++i) {
-            signal.SetQualityConverter(i % 2 == 0 ? &converter : nullptr);
             (void)signal.GetQuality();
         }
     });
-    for (int t = 0; t < 3; ++t) threads[t].join();
+    for (auto& setter : setters) setter.join();
     stop = true;
-    threads[3].join();
-    threads[4].join();
+    plainReader.join();
     signal.Unsubscribe(&reader);
     EXPECT_EQ(reader.calls, 3L * kSetsPerThread * 2);
     EXPECT_EQ(reader.inconsistent, 0);
+}
+
+TEST(Signal, ConverterResetDuringSetsAndReadsNeverCallsThroughNull) {
+    OffsetConverter converter(1000, 3);
+    Signal<long> signal(SignalRedundancyType::DUAL);
+    signal.SetQualityConverter(&converter);
+    constexpr int kRounds = 5000;
+    std::atomic<bool> stop{false};
+    std::thread channel([&] {
+        for (int i = 0; !stop; ++i) signal.SetQualityConverter(i % 2 == 0 ? &converter : nullptr);
+    });
+    std::vector<std::thread> users;
+    users.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            signal.SetValue(i);
+            signal.SetQuality(Quality(i & 0x3F), i % 2);
+            signal.SetQuality(FullQuality(Quality(i & 0x3F), i, i % 4));
+        }
+    });
+    users.emplace_back([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            const Quality quality = signal.GetQuality().quality;
+            EXPECT_TRUE(quality < 0x40 || quality == 0x42) << quality;
+        }
+    });
+    for (auto& user : users) user.join();
+    stop = true;
+    channel.join();
 }
 
 }  // namespace
