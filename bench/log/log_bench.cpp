@@ -39,8 +39,8 @@ constexpr char kSpdlogPattern[] = "%d.%m.%Y %H:%M:%S.%e %L %v";
 
 std::string FreshFile(const std::string& name) {
     const char* dir = std::getenv("KORVEL_BENCH_DIR");
-    const std::string path = std::string(dir != nullptr ? dir : "/tmp") + "/korvel_log_bench_" +
-                             name + ".log";
+    const std::string path =
+        std::string(dir != nullptr ? dir : "/tmp") + "/korvel_log_bench_" + name + ".log";
     std::remove(path.c_str());
     return path;
 }
@@ -61,9 +61,9 @@ long CountLines(const std::string& path) {
 void CheckLines(benchmark::State& state, const std::string& path, long expected) {
     const long counted = CountLines(path);
     if (counted != expected) {
-        state.SkipWithError(("line count " + std::to_string(counted) + ", expected " +
-                             std::to_string(expected))
-                                .c_str());
+        state.SkipWithError(
+            ("line count " + std::to_string(counted) + ", expected " + std::to_string(expected))
+                .c_str());
     }
     std::remove(path.c_str());
 }

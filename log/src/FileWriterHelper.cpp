@@ -24,9 +24,7 @@ constexpr MonthNumber month_number[] = {
     {"Jul", 6}, {"Aug", 7}, {"Sep", 8}, {"Oct", 9}, {"Nov", 10}, {"Dec", 11},
 };
 
-int64_t Nanoseconds(const Message& message) {
-    return message.GetTime().time_since_epoch().count();
-}
+int64_t Nanoseconds(const Message& message) { return message.GetTime().time_since_epoch().count(); }
 
 void AppendTwoDigits(int value, std::string& out) {
     out.push_back(static_cast<char>('0' + value / 10 % 10));

@@ -98,13 +98,12 @@ std::optional<time_t> RotatedFileTime(const std::string& name, const std::string
     static constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (name.size() < stem.size() + extension.size() ||
-        name.compare(0, stem.size(), stem) != 0 ||
+    if (name.size() < stem.size() + extension.size() || name.compare(0, stem.size(), stem) != 0 ||
         name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
         return std::nullopt;
     }
-    StampReader reader(std::string_view(name).substr(
-        stem.size(), name.size() - stem.size() - extension.size()));
+    StampReader reader(
+        std::string_view(name).substr(stem.size(), name.size() - stem.size() - extension.size()));
     std::tm broken{};
     if (!reader.Literal('_') || reader.Word(kWeekdays, 7) < 0 || !reader.Literal('_')) {
         return std::nullopt;
@@ -161,8 +160,8 @@ void RotateFileWriter::Open(std::ios::openmode mode) {
 
 void RotateFileWriter::AdoptRotatedFiles() {
     const auto [stem, extension] = SplitFileName(path);
-    const std::string pattern = Crossplatform::EscapeGlobPattern(stem) + "_*" +
-                                Crossplatform::EscapeGlobPattern(extension);
+    const std::string pattern =
+        Crossplatform::EscapeGlobPattern(stem) + "_*" + Crossplatform::EscapeGlobPattern(extension);
     const auto finder = Crossplatform::FileFinder::Create();
     std::vector<RotatedFile> found;
     if (finder->FindFile(pattern)) {

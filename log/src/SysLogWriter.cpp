@@ -10,8 +10,9 @@ namespace Korvel::Log {
 namespace {
 
 int FacilityOf(Facility facility) {
-    static constexpr int facility_map[] = {LOG_LOCAL0, LOG_LOCAL1, LOG_LOCAL2, LOG_LOCAL3, LOG_LOCAL4,
-                                           LOG_LOCAL5, LOG_LOCAL6, LOG_LOCAL7, LOG_USER};
+    static constexpr int facility_map[] = {LOG_LOCAL0, LOG_LOCAL1, LOG_LOCAL2,
+                                           LOG_LOCAL3, LOG_LOCAL4, LOG_LOCAL5,
+                                           LOG_LOCAL6, LOG_LOCAL7, LOG_USER};
     const auto index = static_cast<uint32_t>(facility);
     return index < std::size(facility_map) ? facility_map[index] : 0;
 }

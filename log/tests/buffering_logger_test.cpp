@@ -1,5 +1,3 @@
-#include "log/BufferingLogger.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "LogTestSupport.h"
+#include "log/BufferingLogger.h"
 #include "log/SyncLogger.h"
 #include "log/TimedMessage.h"
 

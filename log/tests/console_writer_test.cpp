@@ -1,5 +1,3 @@
-#include "log/ConsoleWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "LogTestSupport.h"
+#include "log/ConsoleWriter.h"
 #include "log/TimedMessage.h"
 
 namespace Korvel::Log {
@@ -44,7 +43,8 @@ TEST(ConsoleWriter, LineShowsCtimeLevelNumberAndText) {
         ConsoleWriter writer;
         bool written = false;
         const std::string out = CaptureStdout([&] {
-            written = writer.Apply(TimedMessage(c.text, static_cast<Level>(c.level), At(c.seconds)));
+            written =
+                writer.Apply(TimedMessage(c.text, static_cast<Level>(c.level), At(c.seconds)));
         });
         EXPECT_TRUE(written);
         EXPECT_EQ(out, c.line);

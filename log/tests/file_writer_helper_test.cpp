@@ -1,11 +1,10 @@
-#include "log/FileWriterHelper.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
 #include "LogTestSupport.h"
+#include "log/FileWriterHelper.h"
 #include "log/LineFormatter.h"
 #include "log/TimedMessage.h"
 
@@ -37,7 +36,8 @@ TEST(FileWriterHelper, LogLineFormatInFixedTimeZones) {
     };
     for (const auto& c : cases) {
         ScopedTimeZone zone(c.zone);
-        const TimedMessage message(c.text, static_cast<Level>(c.level), At(c.seconds, c.nanoseconds));
+        const TimedMessage message(c.text, static_cast<Level>(c.level),
+                                   At(c.seconds, c.nanoseconds));
         EXPECT_EQ(MakeLogMessage(message), c.line) << c.zone << " " << c.seconds;
         // The writers' cached formatter gives the same bytes, also for a second in a row.
         Detail::LineFormatter formatter;
@@ -62,7 +62,8 @@ TEST(FileWriterHelper, TimeStringAndRotatedFileNames) {
     EXPECT_EQ(MakeTimeString(epoch), "Thu Jan  1 00:00:00 1970\n");
     EXPECT_EQ(MakeFileTimestamp(epoch), "_Thu_Jan__1_00_00_00_1970");
     EXPECT_EQ(MakeFileTimestamp(TimedMessage(INFO, At(1600072205))), "_Mon_Sep_14_08_30_05_2020");
-    EXPECT_EQ(MakeNewFileName("/var/log/cs.log", epoch), "/var/log/cs_Thu_Jan__1_00_00_00_1970.log");
+    EXPECT_EQ(MakeNewFileName("/var/log/cs.log", epoch),
+              "/var/log/cs_Thu_Jan__1_00_00_00_1970.log");
     EXPECT_EQ(MakeNewFileName("/var/log.d/cs", epoch), "/var/log.d/cs_Thu_Jan__1_00_00_00_1970");
     EXPECT_EQ(MakeNewFileName("a.tar.gz", epoch), "a.tar_Thu_Jan__1_00_00_00_1970.gz");
 }

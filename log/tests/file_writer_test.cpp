@@ -1,5 +1,3 @@
-#include "log/FileWriter.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "LogTestSupport.h"
+#include "log/FileWriter.h"
 #include "log/HandlerFactory.h"
 #include "log/SyncLogger.h"
 #include "log/TimedMessage.h"

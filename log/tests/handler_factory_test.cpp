@@ -1,5 +1,3 @@
-#include "log/HandlerFactory.h"
-
 #include <gtest/gtest.h>
 
 #include <typeinfo>
@@ -7,6 +5,7 @@
 #include "LogTestSupport.h"
 #include "log/ConsoleWriter.h"
 #include "log/FileWriter.h"
+#include "log/HandlerFactory.h"
 #include "log/RotateFileWriter.h"
 #include "log/SysLogWriter.h"
 
@@ -24,7 +23,8 @@ TEST(HandlerFactory, MakesEachWriterKind) {
     TempDir dir;
     EXPECT_TRUE(Is<ConsoleWriter>(HandlerFactory::CreateConsoleHandler()));
     EXPECT_TRUE(Is<FileWriter>(HandlerFactory::CreateFileHandler(dir / "a.log")));
-    EXPECT_TRUE(Is<RotateFileWriter>(HandlerFactory::CreateRotateFileHandler(dir / "r.log", 10, 10, 100)));
+    EXPECT_TRUE(
+        Is<RotateFileWriter>(HandlerFactory::CreateRotateFileHandler(dir / "r.log", 10, 10, 100)));
     EXPECT_TRUE(Is<SysLogWriter>(HandlerFactory::CreateSyslogHandler("korvel_log_test", USER)));
 }
 

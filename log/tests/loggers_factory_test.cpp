@@ -84,8 +84,9 @@ TEST(LoggersFactory, OptionsByteSetsDiscardOnStop) {
         void* options;
         std::size_t written;
     } cases[] = {
-        {QUEUEING, nullptr, 10},    {QUEUEING, &zero, 10},     {QUEUEING, &one, 0},
-        {QUEUEING, &two, 0},        {QUEUEING, &high, 0},      {MULTITHREAD, &two, 0},
+        {QUEUEING, nullptr, 10},    {QUEUEING, &zero, 10},
+        {QUEUEING, &one, 0},        {QUEUEING, &two, 0},
+        {QUEUEING, &high, 0},       {MULTITHREAD, &two, 0},
         {MULTITHREAD, nullptr, 10}, {BUFFERING_MULTITHREAD, &one, 0},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,3 @@
-#include "log/MultithreadLogger.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +8,7 @@
 #include "LogTestSupport.h"
 #include "log/AutoTimedMessage.h"
 #include "log/BufferingLogger.h"
+#include "log/MultithreadLogger.h"
 
 namespace Korvel::Log {
 namespace {

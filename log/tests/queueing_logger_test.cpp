@@ -1,5 +1,3 @@
-#include "log/QueueingLogger.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +11,7 @@
 
 #include "LogTestSupport.h"
 #include "log/AutoTimedMessage.h"
+#include "log/QueueingLogger.h"
 #include "log/TimedMessage.h"
 
 namespace Korvel::Log {

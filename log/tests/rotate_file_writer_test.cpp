@@ -1,5 +1,3 @@
-#include "log/RotateFileWriter.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "LogTestSupport.h"
+#include "log/RotateFileWriter.h"
 #include "log/TimedMessage.h"
 
 namespace Korvel::Log {

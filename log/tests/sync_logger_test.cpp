@@ -1,5 +1,3 @@
-#include "log/SyncLogger.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "LogTestSupport.h"
+#include "log/SyncLogger.h"
 #include "log/TimedMessage.h"
 
 namespace Korvel::Log {
@@ -23,17 +22,10 @@ TEST(SyncLogger, LevelFilterAndDispatchTable) {
         bool accepted;
         std::vector<int> receivers;  // indexes into writerLevels
     } cases[] = {
-        {{}, 5, true, {}},
-        {{4}, 4, true, {0}},
-        {{4}, 5, false, {}},
-        {{3, 8}, 5, true, {1}},
-        {{3, 8}, 3, true, {0, 1}},
-        {{3, 8}, 9, false, {}},
-        {{8}, -1, true, {0}},
-        {{0}, 0, true, {0}},
-        {{0}, 1, true, {}},
-        {{0}, 2, false, {}},
-        {{2, 1, 6}, 2, true, {0, 2}},
+        {{}, 5, true, {}},      {{4}, 4, true, {0}},          {{4}, 5, false, {}},
+        {{3, 8}, 5, true, {1}}, {{3, 8}, 3, true, {0, 1}},    {{3, 8}, 9, false, {}},
+        {{8}, -1, true, {0}},   {{0}, 0, true, {0}},          {{0}, 1, true, {}},
+        {{0}, 2, false, {}},    {{2, 1, 6}, 2, true, {0, 2}},
     };
     for (const auto& c : cases) {
         SyncLogger logger;
@@ -44,9 +36,8 @@ TEST(SyncLogger, LevelFilterAndDispatchTable) {
         const TimedMessage message("m", static_cast<Level>(c.messageLevel), At(0));
         EXPECT_EQ(logger.AddMessage(message), c.accepted) << "message level " << c.messageLevel;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            const bool expected =
-                std::find(c.receivers.begin(), c.receivers.end(), static_cast<int>(i)) !=
-                c.receivers.end();
+            const bool expected = std::find(c.receivers.begin(), c.receivers.end(),
+                                            static_cast<int>(i)) != c.receivers.end();
             EXPECT_EQ(records[i]->texts.size(), expected ? 1u : 0u)
                 << "writer " << i << " at level " << c.writerLevels[i] << ", message level "
                 << c.messageLevel;
@@ -102,13 +93,15 @@ TEST(SyncLogger, FailuresReachEveryCallbackInOrderAndTheWalkGoesOn) {
     logger.AddHandler(MakeWriter(second), DEBUG);
     logger.AddHandler(MakeWriter(third, "third failed"), DEBUG);
     std::vector<std::string> calls;
-    EXPECT_TRUE(logger.AddErrorHandler([&](const std::string& text) { calls.push_back("a:" + text); }));
-    EXPECT_TRUE(logger.AddErrorHandler([&](const std::string& text) { calls.push_back("b:" + text); }));
+    EXPECT_TRUE(
+        logger.AddErrorHandler([&](const std::string& text) { calls.push_back("a:" + text); }));
+    EXPECT_TRUE(
+        logger.AddErrorHandler([&](const std::string& text) { calls.push_back("b:" + text); }));
 
     EXPECT_TRUE(logger.AddMessage(TimedMessage("m", INFO, At(0))));
 
-    EXPECT_EQ(calls, (std::vector<std::string>{"a:first failed", "b:first failed",
-                                               "a:third failed", "b:third failed"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:first failed", "b:first failed", "a:third failed",
+                                               "b:third failed"}));
     EXPECT_EQ(first->texts.size(), 1u);
     EXPECT_EQ(second->texts.size(), 1u);
     EXPECT_EQ(third->texts.size(), 1u);

@@ -1,5 +1,3 @@
-#include "log/SysLogWriter.h"
-
 #include <gtest/gtest.h>
 #include <syslog.h>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "LogTestSupport.h"
+#include "log/SysLogWriter.h"
 #include "log/TimedMessage.h"
 
 namespace Korvel::Log {
@@ -62,8 +61,8 @@ TEST(SysLogWriter, PriorityIsLevelMinusOneAndTextIsPassedUnchanged) {
     struct Case {
         int level;
         int priority;
-    } cases[] = {{1, LOG_EMERG},   {2, LOG_ALERT},  {3, LOG_CRIT}, {4, LOG_ERR},
-                 {5, LOG_WARNING}, {6, LOG_NOTICE}, {7, LOG_INFO}, {8, LOG_DEBUG},
+    } cases[] = {{1, LOG_EMERG},   {2, LOG_ALERT},  {3, LOG_CRIT},  {4, LOG_ERR},
+                 {5, LOG_WARNING}, {6, LOG_NOTICE}, {7, LOG_INFO},  {8, LOG_DEBUG},
                  {0, LOG_EMERG},   {9, LOG_EMERG},  {-3, LOG_EMERG}};
     SysLogRecord record;
     SysLogWriter writer("bench", USER, Watching(record));

@@ -1,5 +1,3 @@
-#include "log/TimedMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "log/AutoTimedMessage.h"
+#include "log/TimedMessage.h"
 
 namespace Korvel::Log {
 namespace {
@@ -23,7 +22,7 @@ TEST(LevelLetter, IndexesTXACEWNIDAndShowsQuestionMarkOutside) {
     struct Case {
         int level;
         char letter;
-    } cases[] = {{0, 'T'}, {1, 'X'}, {2, 'A'}, {3, 'C'},  {4, 'E'},  {5, 'W'},
+    } cases[] = {{0, 'T'}, {1, 'X'}, {2, 'A'}, {3, 'C'}, {4, 'E'},  {5, 'W'},
                  {6, 'N'}, {7, 'I'}, {8, 'D'}, {9, '?'}, {-1, '?'}, {1000, '?'}};
     for (const auto& c : cases) {
         EXPECT_EQ(LevelLetter(static_cast<Level>(c.level)), c.letter) << c.level;
