@@ -96,7 +96,7 @@ void XmlServiceImpl::ParseChannelsConfiguration(const std::string& path) {
 }
 
 void XmlServiceImpl::RememberName(const std::string& guid, const std::string& name) {
-    namesByGuid_.emplace(std::hash<std::string>{}(guid), &name);
+    namesByGuid_.try_emplace(std::hash<std::string>{}(guid), &name);
 }
 
 // --- Global sections ---------------------------------------------------------------------------
@@ -112,12 +112,13 @@ void XmlServiceImpl::BuildSigParser(Common::XmlNodeParser* parser) {
         parser->AddOptionalChildNode("Sig"),
         [this](unsigned int id, System::SignalType type, const std::string& guid,
                const std::string& name, const std::string& desc) {
-            if (signals_.count(id) != 0) {
+            const auto place = signals_.lower_bound(id);
+            if (place != signals_.end() && place->first == id) {
                 StoreCode(DUPLICATE_SIGNAL_ID);
                 KORVEL_THROW("Duplicate signal id");
             }
             const auto stored =
-                signals_.emplace(id, Config::Signal{id, type, name, guid, desc}).first;
+                signals_.emplace_hint(place, id, Config::Signal{id, type, name, guid, desc});
             RememberName(guid, stored->second.name);
         });
 }
@@ -133,12 +134,13 @@ void XmlServiceImpl::BuildCmdParser(Common::XmlNodeParser* parser) {
         parser->AddOptionalChildNode("Cmd"),
         [this](unsigned int id, System::SignalType type, Config::CommandService service,
                const std::string& guid, const std::string& name) {
-            if (commands_.count(id) != 0) {
+            const auto place = commands_.lower_bound(id);
+            if (place != commands_.end() && place->first == id) {
                 StoreCode(DUPLICATE_COMMAND_ID);
                 KORVEL_THROW("Duplicate command id");
             }
             const auto stored =
-                commands_.emplace(id, Config::Command{id, type, service, name, guid}).first;
+                commands_.emplace_hint(place, id, Config::Command{id, type, service, name, guid});
             RememberName(guid, stored->second.name);
         });
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -130,8 +131,8 @@ private:
     std::vector<std::unique_ptr<Common::XmlNodeHandler>> handlers_;
     std::shared_ptr<Log::Logger> logger_;
     // Hash of a GUID text to the name of the first record read with that hash; the pointers
-    // stay valid because map nodes never move.
-    std::map<std::size_t, const std::string*> namesByGuid_;
+    // stay valid because the records' map nodes never move. Unordered: the keys are hashes.
+    std::unordered_map<std::size_t, const std::string*> namesByGuid_;
 };
 
 }  // namespace Korvel::Config
