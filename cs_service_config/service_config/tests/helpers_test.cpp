@@ -144,10 +144,12 @@ TEST(Helpers, CurrentChannelRefusesAnEmptyList) {
 }
 
 TEST(Helpers, ParseAttributeNameMarksBangPrefixedNamesOptional) {
-    const AttributeName required = ParseAttributeName("addr");
+    const std::string requiredEntry = "addr";
+    const std::string optionalEntry = "!fn";
+    const AttributeName required = ParseAttributeName(requiredEntry);
     EXPECT_STREQ(required.name, "addr");
     EXPECT_TRUE(required.required);
-    const AttributeName optional = ParseAttributeName("!fn");
+    const AttributeName optional = ParseAttributeName(optionalEntry);
     EXPECT_STREQ(optional.name, "fn");
     EXPECT_FALSE(optional.required);
 }
