@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target chanprobe loopback_plugin
 if [[ ! -x build/channel_tests/chanprobe/chanprobe ]]; then
     echo "Built the libraries; the chanprobe application is not part of this tree yet."
     exit 0
