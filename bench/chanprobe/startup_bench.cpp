@@ -36,9 +36,9 @@ struct GeneratedFiles {
 // Half the signals are received, half transmitted, each transmitted one echoing into one
 // received signal; a command pair rides along.
 std::string GenerateConfiguration(int signals) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("chanprobe_bench_" + std::to_string(::getpid()) + "_" +
-                                        std::to_string(signals) + ".xml");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("chanprobe_bench_" + std::to_string(::getpid()) + "_" + std::to_string(signals) + ".xml");
     if (std::filesystem::exists(path)) return path.string();
     generated.paths.push_back(path.string());
     std::ofstream xml(path);
@@ -53,7 +53,8 @@ std::string GenerateConfiguration(int signals) {
            "sig_attr_tx=\"!echo\" cmd_attributes=\"!addr\"/></Lib></Libraries>\n"
            "<Channels><Channel id=\"1\" type=\"LOOPBACK\">\n<Rx>\n";
     const int half = signals / 2;
-    for (int id = 1; id <= half; ++id) xml << "<Sig ref_id=\"" << id << "\" addr=\"" << id << "\"/>\n";
+    for (int id = 1; id <= half; ++id)
+        xml << "<Sig ref_id=\"" << id << "\" addr=\"" << id << "\"/>\n";
     xml << "<Cmd ref_id=\"1\"/></Rx>\n<Tx>\n";
     for (int id = half + 1; id <= signals; ++id) {
         xml << "<Sig ref_id=\"" << id << "\" addr=\"" << id << "\" echo=\"" << id - half
@@ -120,7 +121,8 @@ double TimeToMenu(const std::string& config) {
         if (n <= 0) break;
         output.append(buffer, static_cast<std::size_t>(n));
         if (output.find(" Main menu") != std::string::npos) {
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             break;
         }
     }

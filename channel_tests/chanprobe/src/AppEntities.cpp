@@ -73,8 +73,7 @@ void SetQualityConverter(void* signal, const Korvel::Config::Signal& global,
     bool known = false;
     Korvel::System::DispatchSignalType(global.type, [&](auto code) {
         constexpr Korvel::System::SignalType kCode = decltype(code)::value;
-        if constexpr (Korvel::System::IsCommandType(kCode) ||
-                      kCode == Korvel::System::ENUMERATED) {
+        if constexpr (Korvel::System::IsCommandType(kCode) || kCode == Korvel::System::ENUMERATED) {
             known = true;
             static_cast<Korvel::CS::Signal<Korvel::System::ValueType<kCode>>*>(signal)
                 ->SetQualityConverter(converter);
@@ -139,11 +138,9 @@ void AddReports(AppEntities& entities, Korvel::Config::ChannelsProvider& provide
     for (const Korvel::Config::CsReport& report : provider.GetCsReports(channelId)) {
         const bool receive = report.direction == "Rx";
         auto settings = report.settings;
-        const Channel::Result result = receive
-                                           ? entities.channel->AddRxReport(reportId, settings)
-                                           : entities.channel->AddTxReport(reportId, settings);
-        logger.PutToLog("Report (id: " + std::to_string(reportId) + ", name: " + report.name +
-                            ")" +
+        const Channel::Result result = receive ? entities.channel->AddRxReport(reportId, settings)
+                                               : entities.channel->AddTxReport(reportId, settings);
+        logger.PutToLog("Report (id: " + std::to_string(reportId) + ", name: " + report.name + ")" +
                             (result == Channel::SUCCESS ? " has been added to the channel"
                                                         : " has NOT been added to the channel"),
                         DEBUG);

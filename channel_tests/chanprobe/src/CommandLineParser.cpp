@@ -8,16 +8,15 @@ namespace {
 
 void PrintUsage() {
     const std::string rule(73, '=');
-    for (const char* line : {rule.c_str(), "Incorrect parameters list.",
-                             "Use the follow command line format:",
-                             "chanprobe config_path [-c] [-f log_path]",
-                             "config_path - Path to the configuration file [required].",
-                             "-c - Console logging mode [optional].",
-                             "-f log_path - File logging mode [optional].",
-                             "-r - Do reconnect by disconnect",
-                             "log_path - Path to the log file (may be emplace after -f key) "
-                             "[optional].",
-                             rule.c_str()}) {
+    for (const char* line :
+         {rule.c_str(), "Incorrect parameters list.",
+          "Use the follow command line format:", "chanprobe config_path [-c] [-f log_path]",
+          "config_path - Path to the configuration file [required].",
+          "-c - Console logging mode [optional].", "-f log_path - File logging mode [optional].",
+          "-r - Do reconnect by disconnect",
+          "log_path - Path to the log file (may be emplace after -f key) "
+          "[optional].",
+          rule.c_str()}) {
         std::cout << line << std::endl;
     }
 }

@@ -41,12 +41,30 @@ enum Command {
 
 // The names of the type codes the operator may choose from, BOOLEAN (0) to BITFIELD_32 (24).
 constexpr const char* kSignalTypeNames[] = {
-    "BOOLEAN",           "INT8",           "INT16",           "INT32",
-    "INT64",             "INT128",         "INT8U",           "INT16U",
-    "INT32U",            "INT64U",         "FLOAT32",         "FLOAT64",
-    "ENUMERATED",        "CODED_ENUM",     "OCTET_STRING_6",  "OCTET_STRING_8",
-    "OCTET_STRING_64",   "VISIBLE_STRING_32", "VISIBLE_STRING_64", "VISIBLE_STRING_65",
-    "VISIBLE_STRING_255", "UNICODE_STRING_255", "BITFIELD_2",  "BITFIELD_13",
+    "BOOLEAN",
+    "INT8",
+    "INT16",
+    "INT32",
+    "INT64",
+    "INT128",
+    "INT8U",
+    "INT16U",
+    "INT32U",
+    "INT64U",
+    "FLOAT32",
+    "FLOAT64",
+    "ENUMERATED",
+    "CODED_ENUM",
+    "OCTET_STRING_6",
+    "OCTET_STRING_8",
+    "OCTET_STRING_64",
+    "VISIBLE_STRING_32",
+    "VISIBLE_STRING_64",
+    "VISIBLE_STRING_65",
+    "VISIBLE_STRING_255",
+    "UNICODE_STRING_255",
+    "BITFIELD_2",
+    "BITFIELD_13",
     "BITFIELD_32",
 };
 
@@ -90,8 +108,8 @@ bool GetSignalConfig(Korvel::CS::Config::Signal& record) {
 
 class MainLoop {
 public:
-    MainLoop(AppEntities& entities, const ChannelTestLogger& logger,
-             SimpleIdSetHandler& signalIds, SimpleIdSetHandler& commandIds)
+    MainLoop(AppEntities& entities, const ChannelTestLogger& logger, SimpleIdSetHandler& signalIds,
+             SimpleIdSetHandler& commandIds)
         : entities(entities), logger(logger), signalIds(signalIds), commandIds(commandIds) {}
 
     // Runs the menu until "exit" or the end of input.
@@ -239,9 +257,8 @@ private:
         int id = 0;
         if (ReadNumber(id) != ConsoleInput::OK) return;
         const Channel::Result result = entities.channel->RequestSignal(id);
-        logger.PutToLog("Request Signal (id = " + std::to_string(id) +
-                            ") result: " + ToString(result),
-                        DEBUG);
+        logger.PutToLog(
+            "Request Signal (id = " + std::to_string(id) + ") result: " + ToString(result), DEBUG);
     }
 
     void AddSignal(bool receive) {

@@ -9,8 +9,8 @@
 
 int MainMenu::GetUserCommand() const {
     static const std::pair<const char*, int> kCommands[] = {
-        {"exit", 0}, {"gi", 1},   {"send", 2},  {"req", 3},   {"inv", 4},   {"subs", 5},
-        {"get", 6},  {"addr", 7}, {"addt", 8},  {"dels", 11}, {"delr", 12}, {"sendc", 13},
+        {"exit", 0}, {"gi", 1},   {"send", 2}, {"req", 3},   {"inv", 4},   {"subs", 5},
+        {"get", 6},  {"addr", 7}, {"addt", 8}, {"dels", 11}, {"delr", 12}, {"sendc", 13},
     };
     const std::string rule(52, '-');
     std::cout << '\n'

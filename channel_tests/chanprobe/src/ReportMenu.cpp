@@ -16,7 +16,10 @@ int GetReportMenuCommand() {
 
 int ShowMenu(const char* title, const char* addLine, bool pollingNote) {
     const std::string rule(52, '-');
-    std::cout << '\n' << rule << '\n' << title << '\n' << addLine << '\n'
+    std::cout << '\n'
+              << rule << '\n'
+              << title << '\n'
+              << addLine << '\n'
               << "    back - back to the previous menu\n";
     if (pollingNote) std::cout << "NOTE: parameter PollingPeriod is required, by default = 1000\n";
     std::cout << rule << '\n' << std::endl;

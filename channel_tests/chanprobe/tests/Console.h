@@ -78,10 +78,12 @@ public:
     Result AddSignalToReport(int, const Korvel::CS::Config::Signal&, void*) override {
         return Answer("AddSignalToReport");
     }
-    Result AddRxCommand(const Korvel::CS::Config::Command&, Korvel::CS::CommandInterface*) override {
+    Result AddRxCommand(const Korvel::CS::Config::Command&,
+                        Korvel::CS::CommandInterface*) override {
         return Answer("AddRxCommand");
     }
-    Result AddTxCommand(const Korvel::CS::Config::Command&, Korvel::CS::CommandInterface*) override {
+    Result AddTxCommand(const Korvel::CS::Config::Command&,
+                        Korvel::CS::CommandInterface*) override {
         return Answer("AddTxCommand");
     }
     Result SendCommands(const Korvel::CS::IdSetHandler&) override { return Answer("SendCommands"); }

@@ -1,5 +1,3 @@
-#include "chanprobe/ChannelTestLogger.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "Console.h"
+#include "chanprobe/ChannelTestLogger.h"
 #include "chanprobe/CommandHandler.h"
 #include "chanprobe/SignalHandler.h"
 #include "cs/CommandPool.h"
@@ -100,8 +99,8 @@ TEST(ChannelTestLogger, CommandLineShowsEveryParameterAtDebug) {
     record.type = Korvel::System::INT16;
     record.guid = "c";
     record.service = Korvel::CS::CommandService::OPERATE;
-    record.params = Korvel::CS::Config::ParamsMap(
-        {{"val", "1"}, {"q", "2"}, {"raw_q", "3"}, {"addr", "12"}});
+    record.params =
+        Korvel::CS::Config::ParamsMap({{"val", "1"}, {"q", "2"}, {"raw_q", "3"}, {"addr", "12"}});
     Korvel::CS::AddCommandHandler(handlers, record,
                                   pool->CreateTxCommand(Korvel::System::INT16, 0, 1, nullptr));
     captured.logger.PutCommandToLog(handlers.at(3).get(), "Tx ");
@@ -141,8 +140,8 @@ protected:
 
 TEST_F(LogFile, AFileInAMissingDirectoryAddsNoWriter) {
     ChannelTestLogger logger;
-    EXPECT_FALSE(logger.EnableOutputToFile((directory / "missing" / "x.log").string(),
-                                           Korvel::Log::DEBUG));
+    EXPECT_FALSE(
+        logger.EnableOutputToFile((directory / "missing" / "x.log").string(), Korvel::Log::DEBUG));
     logger.PutToLog("still fine", Korvel::Log::DEBUG);
     EXPECT_FALSE(std::filesystem::exists(directory / "missing"));
 }

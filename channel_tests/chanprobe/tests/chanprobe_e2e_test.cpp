@@ -18,7 +18,8 @@ const std::string kStopLines =
     "successfully.\n";
 
 bool EndsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::size_t Count(const std::string& text, const std::string& part) {
@@ -32,13 +33,14 @@ TEST_F(ChanprobeTest, WithoutArgumentsPrintsTheUsageAndExitsWithMinusOne) {
     EXPECT_EQ(run.exitCode, 255);
     const std::string rule(73, '=');
     EXPECT_EQ(run.output,
-              rule + "\nIncorrect parameters list.\nUse the follow command line format:\n"
-                     "chanprobe config_path [-c] [-f log_path]\n"
-                     "config_path - Path to the configuration file [required].\n"
-                     "-c - Console logging mode [optional].\n"
-                     "-f log_path - File logging mode [optional].\n"
-                     "-r - Do reconnect by disconnect\n"
-                     "log_path - Path to the log file (may be emplace after -f key) [optional].\n" +
+              rule +
+                  "\nIncorrect parameters list.\nUse the follow command line format:\n"
+                  "chanprobe config_path [-c] [-f log_path]\n"
+                  "config_path - Path to the configuration file [required].\n"
+                  "-c - Console logging mode [optional].\n"
+                  "-f log_path - File logging mode [optional].\n"
+                  "-r - Do reconnect by disconnect\n"
+                  "log_path - Path to the log file (may be emplace after -f key) [optional].\n" +
                   rule + "\n");
 }
 
@@ -74,9 +76,7 @@ TEST_F(ChanprobeTest, StartUpErrorsEndInOrderWithMinusOne) {
         config.library = "%CHANPROBE_TEST_DATA%/no_such_library.so";
         cases.push_back({"missing library", config.ToXml(), "no_such_library.so not found"});
     }
-    {
-        cases.push_back({"not a library", "", "not_a_library.xml: invalid ELF header"});
-    }
+    { cases.push_back({"not a library", "", "not_a_library.xml: invalid ELF header"}); }
     {
         LoopbackConfig config;
         config.library = "%CHANPROBE_TEST_LIB_DIR%/libchanprobe_no_export_plugin.so";
@@ -114,9 +114,9 @@ TEST_F(ChanprobeTest, StartUpErrorsEndInOrderWithMinusOne) {
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file =
-            c.xml.empty() ? std::string(CHANPROBE_TEST_DATA) + "/not_a_library.xml"
-                          : WriteFile("startup.xml", c.xml);
+        const std::string file = c.xml.empty()
+                                     ? std::string(CHANPROBE_TEST_DATA) + "/not_a_library.xml"
+                                     : WriteFile("startup.xml", c.xml);
         const RunResult run = RunChanprobe({file, "-c"}, "exit\n", workDir);
         EXPECT_EQ(run.exitCode, 255);
         EXPECT_TRUE(EndsWith(run.output, c.lastLine + "\n")) << run.output;
@@ -159,8 +159,8 @@ const char kLoopbackSession[] =
 
 TEST_F(ChanprobeTest, LoopbackSessionShowsEveryCommandAndItsResult) {
     const std::string config = CopyExample("loopback.xml");
-    const RunResult run = RunChanprobe({config, "-c", "-f", "session.log"}, kLoopbackSession,
-                                       workDir);
+    const RunResult run =
+        RunChanprobe({config, "-c", "-f", "session.log"}, kLoopbackSession, workDir);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.errors, "");
     ExpectGolden("loopback_session.out", MaskTimes(run.output));
@@ -205,13 +205,12 @@ TEST_F(ChanprobeTest, RefusedOperationsShowTheirFailureTexts) {
         "<Report name=\"Accepted\"><Settings><Period>5</Period></Settings>"
         "<Tx><Sig ref_id=\"3\"/></Tx></Report>";
     const std::string file = WriteFile("refusing.xml", config.ToXml());
-    const RunResult run = RunChanprobe(
-        {file, "-f", "refusing.log"},
-        "send\n2\n5\n0\ny\ngi\nreq\n1\nsendc\n1\n5\n\n\nY\n"
-        "inv\ninv2\n1\nexit\n"
-        "addr\n40\ng\n3\nk\nv\nn\naddt\n41\ng\n3\nk\nv\nn\n"
-        "dels\n1\ndelr\n2\nget\nexit\n",
-        workDir);
+    const RunResult run = RunChanprobe({file, "-f", "refusing.log"},
+                                       "send\n2\n5\n0\ny\ngi\nreq\n1\nsendc\n1\n5\n\n\nY\n"
+                                       "inv\ninv2\n1\nexit\n"
+                                       "addr\n40\ng\n3\nk\nv\nn\naddt\n41\ng\n3\nk\nv\nn\n"
+                                       "dels\n1\ndelr\n2\nget\nexit\n",
+                                       workDir);
     EXPECT_EQ(run.exitCode, 0);
     ExpectGolden("refusing_session.log", ReadLogFile(workDir / "refusing.log"));
 }
@@ -268,23 +267,17 @@ TEST_F(ChanprobeTest, TextWhereANumberIsExpectedCancelsOnlyThatCommand) {
         const char* input;
         int notices;
     } cases[] = {
-        {"send\nx\n", 1},
-        {"send\n2\nfive\n", 1},
-        {"send\n2\n5\nq\n", 1},
-        {"send\n2\n5\n99999\n", 1},
-        {"sendc\nx\n", 1},
-        {"sendc\n1\n1\nx\n", 1},
-        {"req\nx\n", 1},
-        {"dels\nx\n", 1},
-        {"delr\nx\n", 1},
-        {"addr\nx\n", 1},
-        {"addr\n7\ng\nx\n", 1},
-        {"inv\ninv1\nx\ninv1\n1\nx\ninv2\nx\ndel\nx\nexit\n", 4},
+        {"send\nx\n", 1},       {"send\n2\nfive\n", 1},
+        {"send\n2\n5\nq\n", 1}, {"send\n2\n5\n99999\n", 1},
+        {"sendc\nx\n", 1},      {"sendc\n1\n1\nx\n", 1},
+        {"req\nx\n", 1},        {"dels\nx\n", 1},
+        {"delr\nx\n", 1},       {"addr\nx\n", 1},
+        {"addr\n7\ng\nx\n", 1}, {"inv\ninv1\nx\ninv1\n1\nx\ninv2\nx\ndel\nx\nexit\n", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
-        const RunResult run = RunChanprobe({config, "-f", "bad.log"},
-                                           std::string(c.input) + "gi\nexit\n", workDir);
+        const RunResult run =
+            RunChanprobe({config, "-f", "bad.log"}, std::string(c.input) + "gi\nexit\n", workDir);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(Count(run.output, "Wrong input, the command is cancelled\n"),
                   static_cast<std::size_t>(c.notices));
@@ -317,8 +310,8 @@ TEST_F(ChanprobeTest, FileLoggingWithoutANameWritesTheDefaultLogFile) {
 TEST_F(ChanprobeTest, ADelayedConnectionShowsTheMenuOnceConnected) {
     LoopbackConfig config;
     config.settings = "<Connect>delayed</Connect><ConnectDelayMs>300</ConnectDelayMs>";
-    const RunResult run = RunChanprobe({WriteFile("delayed.xml", config.ToXml()), "-c"},
-                                       "exit\n", workDir);
+    const RunResult run =
+        RunChanprobe({WriteFile("delayed.xml", config.ToXml()), "-c"}, "exit\n", workDir);
     EXPECT_EQ(run.exitCode, 0);
     const std::string masked = MaskTimes(run.output);
     const auto connected = masked.find("Connection established");

@@ -35,8 +35,8 @@ TEST_F(ChanprobeTest, APluginAnsweringOnItsOwnThreadServesAWholeSession) {
     ASSERT_TRUE(process.WaitForOutput("Rx  id = 2 guid =  type = 3 addr = 102 value = 55", limit))
         << process.Output();
     process.Write("gi\n");
-    ASSERT_TRUE(process.WaitForOutput("General Interrogation completed: 6 signal(s) refreshed",
-                                      limit))
+    ASSERT_TRUE(
+        process.WaitForOutput("General Interrogation completed: 6 signal(s) refreshed", limit))
         << process.Output();
     process.Write("req\n77\n");
     ASSERT_TRUE(process.WaitForOutput("    OnError\n", limit)) << process.Output();

@@ -1,11 +1,10 @@
-#include "chanprobe/CommandLineParser.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Console.h"
+#include "chanprobe/CommandLineParser.h"
 
 namespace {
 
@@ -51,9 +50,11 @@ TEST(CommandLineParser, ReadsTheOptionsOfTheTable) {
         {{"cp", "-c", "a.xml"}, {true, "-c", false, false, "./cs_test.log", DEBUG, false}},
         {{"cp", "a.xml", "Error", "-r", "other"},
          {true, "a.xml", false, false, "./cs_test.log", ERROR, true}},
-        {{"cp", "a.xml", "Info", "Debug"}, {true, "a.xml", false, false, "./cs_test.log", DEBUG, false}},
+        {{"cp", "a.xml", "Info", "Debug"},
+         {true, "a.xml", false, false, "./cs_test.log", DEBUG, false}},
         {{"cp", "a.xml", "Info"}, {true, "a.xml", false, false, "./cs_test.log", INFO, false}},
-        {{"cp", "a.xml", "-C", "info"}, {true, "a.xml", false, false, "./cs_test.log", DEBUG, false}},
+        {{"cp", "a.xml", "-C", "info"},
+         {true, "a.xml", false, false, "./cs_test.log", DEBUG, false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
@@ -73,15 +74,16 @@ TEST(CommandLineParser, WithoutConfigPathPrintsTheUsageAndFails) {
     EXPECT_FALSE(ParseWords({"chanprobe"}).ok);
     const std::string rule(73, '=');
     EXPECT_EQ(console.Output(),
-              rule + "\n"
-                     "Incorrect parameters list.\n"
-                     "Use the follow command line format:\n"
-                     "chanprobe config_path [-c] [-f log_path]\n"
-                     "config_path - Path to the configuration file [required].\n"
-                     "-c - Console logging mode [optional].\n"
-                     "-f log_path - File logging mode [optional].\n"
-                     "-r - Do reconnect by disconnect\n"
-                     "log_path - Path to the log file (may be emplace after -f key) [optional].\n" +
+              rule +
+                  "\n"
+                  "Incorrect parameters list.\n"
+                  "Use the follow command line format:\n"
+                  "chanprobe config_path [-c] [-f log_path]\n"
+                  "config_path - Path to the configuration file [required].\n"
+                  "-c - Console logging mode [optional].\n"
+                  "-f log_path - File logging mode [optional].\n"
+                  "-r - Do reconnect by disconnect\n"
+                  "log_path - Path to the log file (may be emplace after -f key) [optional].\n" +
                   rule + "\n");
 }
 

@@ -16,9 +16,14 @@ TEST(Helpers, ToStringNamesEveryResultAndFlagsOthers) {
         int value;
         const char* text;
     } cases[] = {
-        {0, "SUCCESS"},          {1, "UNKNOWN_TYPE"}, {2, "DUPLICATE_SIGNAL"},
-        {3, "INCORRECT_SIGNAL"}, {4, "UNSUPPORTED"},  {5, "CALL_IMPOSSIBLE"},
-        {6, "Unknown error code."}, {-1, "Unknown error code."},
+        {0, "SUCCESS"},
+        {1, "UNKNOWN_TYPE"},
+        {2, "DUPLICATE_SIGNAL"},
+        {3, "INCORRECT_SIGNAL"},
+        {4, "UNSUPPORTED"},
+        {5, "CALL_IMPOSSIBLE"},
+        {6, "Unknown error code."},
+        {-1, "Unknown error code."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToString(static_cast<Channel::Result>(c.value)), c.text) << c.value;
@@ -87,8 +92,8 @@ TEST(Helpers, ConvertIdReadsTheLeadingNumberLikeTheStandardConversion) {
         bool ok;
         int value;
     } cases[] = {
-        {"07", true, 7},     {"12abc", true, 12},   {"-3", true, -3}, {"x", false, 0},
-        {"", false, 0},      {"99999999999", false, 0}, {"+4", true, 4},
+        {"07", true, 7}, {"12abc", true, 12},       {"-3", true, -3}, {"x", false, 0},
+        {"", false, 0},  {"99999999999", false, 0}, {"+4", true, 4},
     };
     for (const Case& c : cases) {
         ScriptedConsole console("");

@@ -1,5 +1,3 @@
-#include "chanprobe/LoggingConsumer.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 
 #include "Console.h"
 #include "chanprobe/EventParserFactory.h"
+#include "chanprobe/LoggingConsumer.h"
 #include "chanprobe/SimpleIdSetHandler.h"
 #include "cs/ChannelConsumer.h"
 

@@ -1,5 +1,3 @@
-#include "chanprobe/ModbusEventParser.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include "Console.h"
 #include "chanprobe/EventParserFactory.h"
 #include "chanprobe/InvokeTesterFactory.h"
+#include "chanprobe/ModbusEventParser.h"
 #include "cs/ModbusInvoke.h"
 
 namespace {
@@ -58,25 +57,65 @@ TEST(ModbusEventParser, ResponsesShowSlaveFunctionAndData) {
         std::vector<std::uint8_t> data;
         const char* text;
     } cases[] = {
-        {"Report Server ID", 1, 17, 0, {0x01, 0xFF},
+        {"Report Server ID",
+         1,
+         17,
+         0,
+         {0x01, 0xFF},
          "Invoke: \"Report Server ID\"  slave = 1 func = 17  Data (hex): 01 FF "},
-        {"Diagnostics", 1, 8, 0, {0x00, 0x00, 0x12, 0x34},
+        {"Diagnostics",
+         1,
+         8,
+         0,
+         {0x00, 0x00, 0x12, 0x34},
          "Invoke: \"Diagnostics\"  slave = 1 func = 8 sub-func = 0  Data (hex): 12 34 "},
-        {"Diagnostics", 255, 8, 0, {0xFF, 0x00},
+        {"Diagnostics",
+         255,
+         8,
+         0,
+         {0xFF, 0x00},
          "Invoke: \"Diagnostics\"  slave = 255 func = 8 sub-func = -256  Data (hex): "},
-        {"Report Server ID", 3, 17, 0, {},
+        {"Report Server ID",
+         3,
+         17,
+         0,
+         {},
          "Invoke: \"Report Server ID\"  slave = 3 func = 17  Data (hex): "},
-        {"Diagnostics", 2, 8, 0, {0xAB},
+        {"Diagnostics",
+         2,
+         8,
+         0,
+         {0xAB},
          "Invoke: \"Diagnostics\"  slave = 2 func = 8 sub-func = n/a  Data (hex): AB "},
-        {"Diagnostics", 2, 8, 0, {},
+        {"Diagnostics",
+         2,
+         8,
+         0,
+         {},
          "Invoke: \"Diagnostics\"  slave = 2 func = 8 sub-func = n/a  Data (hex): "},
-        {"Diagnostics", 9, 0x88, 2, {0x00, 0x01},
+        {"Diagnostics",
+         9,
+         0x88,
+         2,
+         {0x00, 0x01},
          "Invoke: \"Diagnostics\". ERROR code: ILLEGAL DATA ADDRESS"},
-        {"Report Server ID", 9, 0x91, 7, {},
+        {"Report Server ID",
+         9,
+         0x91,
+         7,
+         {},
          "Invoke: \"Report Server ID\". ERROR code: Unknown MODBUS Exception code"},
-        {"Report Server ID", 9, 0x91, 9, {},
+        {"Report Server ID",
+         9,
+         0x91,
+         9,
+         {},
          "Invoke: \"Report Server ID\". ERROR code: Unknown MODBUS Exception code"},
-        {"Other", 9, 0x91, 11, {},
+        {"Other",
+         9,
+         0x91,
+         11,
+         {},
          "Invoke: \"Other\". ERROR code: GATEWAY TARGET DEVICE FAILED TO RESPOND"},
     };
     for (const Case& c : cases) {

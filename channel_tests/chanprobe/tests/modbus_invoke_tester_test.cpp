@@ -1,11 +1,10 @@
-#include "chanprobe/ModbusInvokeTester.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "Console.h"
+#include "chanprobe/ModbusInvokeTester.h"
 
 namespace {
 
@@ -53,8 +52,9 @@ TEST(ModbusInvokeTester, DiagnosticsWithNoRegistersIsForcedToOne) {
         "Value of reg. #0: ";
     EXPECT_EQ(output.substr(kMenu.size(), dialogue.size()), dialogue);
     EXPECT_EQ(s.Lines(), (std::vector<LogLine>{
-                             {8, "Tx Invoke: \"Diagnostics\"  slave = 1 func = 8 sub-func = 0  "
-                                 "Data (hex): 12 34 "},
+                             {8,
+                              "Tx Invoke: \"Diagnostics\"  slave = 1 func = 8 sub-func = 0  "
+                              "Data (hex): 12 34 "},
                              {8, "Send Invoke request \"Diagnostics\" - SUCCESS."},
                          }));
 }
@@ -68,8 +68,9 @@ TEST(ModbusInvokeTester, RegisterValuesAreSentBigEndian) {
     EXPECT_EQ(s.channel.invokes[0].subFunction, 65535);
     EXPECT_EQ(s.channel.invokes[0].data, (std::vector<unsigned char>{0x12, 0x34, 0xFF, 0xFF}));
     EXPECT_EQ(s.Lines(), (std::vector<LogLine>{
-                             {8, "Tx Invoke: \"Diagnostics\"  slave = 44 func = 8 sub-func = "
-                                 "65535  Data (hex): 12 34 FF FF "},
+                             {8,
+                              "Tx Invoke: \"Diagnostics\"  slave = 44 func = 8 sub-func = "
+                              "65535  Data (hex): 12 34 FF FF "},
                              {8, "Send Invoke request \"Diagnostics\" - FAILED."},
                          }));
 }
@@ -124,7 +125,8 @@ TEST(ModbusInvokeTester, TextWhereANumberIsExpectedCancelsOnlyThatAction) {
     const std::string output = s.console.Output();
     std::size_t notices = 0;
     for (std::size_t at = output.find("Wrong input, the command is cancelled\n");
-         at != std::string::npos; at = output.find("Wrong input, the command is cancelled\n", at + 1)) {
+         at != std::string::npos;
+         at = output.find("Wrong input, the command is cancelled\n", at + 1)) {
         ++notices;
     }
     EXPECT_EQ(notices, 3u);

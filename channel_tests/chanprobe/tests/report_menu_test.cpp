@@ -1,10 +1,9 @@
-#include "chanprobe/ReportMenu.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Console.h"
+#include "chanprobe/ReportMenu.h"
 
 namespace {
 

@@ -118,7 +118,8 @@ CS::Channel::Result LoopbackChannel::Connect() {
             return SUCCESS;
     }
     if (settings.dropAfter) {
-        worker.Post([this] { Emit("OnDisconnect", nullptr); }, connectedAfter + *settings.dropAfter);
+        worker.Post([this] { Emit("OnDisconnect", nullptr); },
+                    connectedAfter + *settings.dropAfter);
     }
     return SUCCESS;
 }
@@ -217,8 +218,7 @@ CS::Channel::Result LoopbackChannel::SendSignals(const CS::IdSetHandler& ids) {
                     echo = target->second;
                 } else {
                     errors.push_back("Signal " + std::to_string(id) + " cannot echo into " +
-                                     std::to_string(sent.echo) +
-                                     ": no receive signal of its type");
+                                     std::to_string(sent.echo) + ": no receive signal of its type");
                 }
             }
             sends.emplace_back(sent, echo);

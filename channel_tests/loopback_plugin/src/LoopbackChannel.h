@@ -46,12 +46,9 @@ public:
     Result AddRxReport(int reportId, std::map<std::string, std::string>& settings) override;
     Result AddTxReport(int reportId, std::map<std::string, std::string>& settings) override;
     Result DeleteReport(int reportId) override;
-    Result AddSignalToReport(int reportId, const CS::Config::Signal& record,
-                             void* signal) override;
-    Result AddRxCommand(const CS::Config::Command& record,
-                        CS::CommandInterface* command) override;
-    Result AddTxCommand(const CS::Config::Command& record,
-                        CS::CommandInterface* command) override;
+    Result AddSignalToReport(int reportId, const CS::Config::Signal& record, void* signal) override;
+    Result AddRxCommand(const CS::Config::Command& record, CS::CommandInterface* command) override;
+    Result AddTxCommand(const CS::Config::Command& record, CS::CommandInterface* command) override;
     Result SendCommands(const CS::IdSetHandler& ids) override;
     const CS::CommonQualityConverter* GetQualityConverter() override;
 
@@ -69,7 +66,8 @@ private:
     std::optional<Result> Forced(const char* operation) const;
     Result AddSignal(std::map<int, SignalEntry>& signals, const CS::Config::Signal& record,
                      void* signal);
-    Result AddReport(bool receive, int reportId, const std::map<std::string, std::string>& settings);
+    Result AddReport(bool receive, int reportId,
+                     const std::map<std::string, std::string>& settings);
     Result AddCommand(std::map<int, CS::CommandInterface*>& commands,
                       const CS::Config::Command& record, CS::CommandInterface* command);
     // Runs the host-facing part of an operation on the calling thread or on the worker.

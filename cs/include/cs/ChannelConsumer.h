@@ -13,8 +13,9 @@ struct ChannelMessage {
 };
 
 // Events: "OnConnect" and "OnDisconnect" (no data), "OnMessage" (ChannelMessage*), "OnError"
-// (NUL-terminated text) and the answer to an invoke, named after it (Invoke::ModbusInvokeResponse*).
-// The data belongs to the plug-in and is valid only during the call.
+// (NUL-terminated text) and the answer to an invoke, named after it
+// (Invoke::ModbusInvokeResponse*). The data belongs to the plug-in and is valid only during the
+// call.
 class ChannelConsumer {
 public:
     virtual ~ChannelConsumer() = default;
