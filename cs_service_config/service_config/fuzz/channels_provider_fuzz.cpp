@@ -16,13 +16,27 @@
 
 namespace {
 
-const std::string& InputPath() {
-    static const std::string path = [] {
+// The file each input is written to; removed when the fuzzer exits.
+class InputFile {
+public:
+    InputFile() {
         const char* dir = std::getenv("TMPDIR");
-        return std::string(dir ? dir : "/tmp") + "/service_config_fuzz." +
-               std::to_string(getpid()) + ".xml";
-    }();
-    return path;
+        path_ = std::string(dir ? dir : "/tmp") + "/service_config_fuzz." +
+                std::to_string(getpid()) + ".xml";
+    }
+    ~InputFile() { std::remove(path_.c_str()); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& InputPath() {
+    static const InputFile file;
+    return file.Path();
 }
 
 void QueryEverything(const Korvel::Config::ChannelsProvider& provider) {
