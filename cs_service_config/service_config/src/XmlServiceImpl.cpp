@@ -185,16 +185,16 @@ void XmlServiceImpl::ParseLibrariesSection(Common::XmlNodeParser* root) {
 }
 
 void XmlServiceImpl::BuildLibPathParser(Common::XmlNodeParser* lib) {
-    AddOwnedHandler<Common::PathVaxtractor>(
-        lib->AddRequiredChildNode("Path"), [this](const std::string& path) {
-            for (const auto& library : libraries_) {
-                if (library.path == path) {
-                    StoreCode(DUPLICATE_PROTOCOL_LIBRARY);
-                    KORVEL_THROW("Duplicate protocol library");
-                }
-            }
-            libraries_.push_back(ProtoLib{path, {}, {}});
-        });
+    AddOwnedHandler<Common::PathVaxtractor>(lib->AddRequiredChildNode("Path"),
+                                            [this](const std::string& path) {
+                                                for (const auto& library : libraries_) {
+                                                    if (library.path == path) {
+                                                        StoreCode(DUPLICATE_PROTOCOL_LIBRARY);
+                                                        KORVEL_THROW("Duplicate protocol library");
+                                                    }
+                                                }
+                                                libraries_.push_back(ProtoLib{path, {}, {}});
+                                            });
 }
 
 // The children of a "Lib" belong to the library made last, so its "Path" must come first.
@@ -210,10 +210,10 @@ ProtoLib& LastLibrary(std::vector<ProtoLib>& libraries) {
 }  // namespace
 
 void XmlServiceImpl::BuildProtocolParser(Common::XmlNodeParser* lib) {
-    AddOwnedHandler<ProtocolVaxtractor>(
-        lib->AddRequiredChildNode("Protocol"), [this](const Protocol& protocol) {
-            LastLibrary(libraries_).protocols.push_back(protocol);
-        });
+    AddOwnedHandler<ProtocolVaxtractor>(lib->AddRequiredChildNode("Protocol"),
+                                        [this](const Protocol& protocol) {
+                                            LastLibrary(libraries_).protocols.push_back(protocol);
+                                        });
 }
 
 void XmlServiceImpl::BuildLibSettingsParser(Common::XmlNodeParser* lib) {
@@ -321,7 +321,9 @@ void XmlServiceImpl::AddChannelSetting(const std::string& key, const std::string
 
 void XmlServiceImpl::BuildChannelSettsParser(Common::XmlNodeParser* channel) {
     auto settings = std::make_unique<SettingsVaxtractor>(
-        [this](const std::string& key, const std::string& value) { AddChannelSetting(key, value); });
+        [this](const std::string& key, const std::string& value) {
+            AddChannelSetting(key, value);
+        });
     SettingsVaxtractor* shared = settings.get();
     handlers_.push_back(std::move(settings));
 
@@ -354,11 +356,10 @@ void XmlServiceImpl::BuildChannelSettsParser(Common::XmlNodeParser* channel) {
 }
 
 void XmlServiceImpl::BuildControllerParser(Common::XmlNodeParser* channel) {
-    AddOwnedHandler<ControllerVaxtractor>(
-        channel->AddOptionalChildNode("Controller"),
-        [this](const CsChannelController& controller) {
-            CurrentChannel().controller = controller;
-        });
+    AddOwnedHandler<ControllerVaxtractor>(channel->AddOptionalChildNode("Controller"),
+                                          [this](const CsChannelController& controller) {
+                                              CurrentChannel().controller = controller;
+                                          });
 }
 
 void XmlServiceImpl::BuildChannelObjectsParser(Common::XmlNodeParser* channel) {
@@ -379,20 +380,19 @@ void XmlServiceImpl::BuildChannelSignalsParser(Common::XmlNodeParser* block, Sig
     };
     AddOwnedHandler<ChannelSigVaxtractor>(block->AddOptionalChildNode("Sig"), csChannels_,
                                           libraries_, signals_, direction, append);
-    AddOwnedHandler<ChannelAllSigVaxtractor>(block->AddOptionalChildNode("AllSignals"),
-                                             csChannels_, libraries_, signals_, direction, append);
+    AddOwnedHandler<ChannelAllSigVaxtractor>(block->AddOptionalChildNode("AllSignals"), csChannels_,
+                                             libraries_, signals_, direction, append);
 }
 
-void XmlServiceImpl::BuildChannelCommandsParser(Common::XmlNodeParser* block,
-                                                CommandLists& target, const char* direction) {
+void XmlServiceImpl::BuildChannelCommandsParser(Common::XmlNodeParser* block, CommandLists& target,
+                                                const char* direction) {
     auto append = [this, &target](const CsCommand& command) {
         target[CurrentChannel().id].push_back(command);
     };
     AddOwnedHandler<ChannelCmdVaxtractor>(block->AddOptionalChildNode("Cmd"), csChannels_,
                                           libraries_, commands_, direction, append);
     AddOwnedHandler<ChannelAllCmdVaxtractor>(block->AddOptionalChildNode("AllCommands"),
-                                             csChannels_, libraries_, commands_, direction,
-                                             append);
+                                             csChannels_, libraries_, commands_, direction, append);
 }
 
 void XmlServiceImpl::BuildChannelCalcSignalsParser(Common::XmlNodeParser* calc) {
@@ -409,11 +409,12 @@ void XmlServiceImpl::BuildChannelReportsParser(Common::XmlNodeParser* channel) {
 }
 
 void XmlServiceImpl::BuildReportAttrsParser(Common::XmlNodeParser* report) {
-    AddOwnedHandler<ReportVaxtractor>(report, csChannels_, reports_, [this](const std::string& name) {
-        const std::uint32_t id = CurrentChannel().id;
-        reports_[id].push_back(CsReport{name, {}, {}});
-        reportSignals_[id].emplace(name, std::vector<CsSignal>{});
-    });
+    AddOwnedHandler<ReportVaxtractor>(report, csChannels_, reports_,
+                                      [this](const std::string& name) {
+                                          const std::uint32_t id = CurrentChannel().id;
+                                          reports_[id].push_back(CsReport{name, {}, {}});
+                                          reportSignals_[id].emplace(name, std::vector<CsSignal>{});
+                                      });
 }
 
 void XmlServiceImpl::BuildReportSettsParser(Common::XmlNodeParser* report) {
@@ -429,8 +430,7 @@ void XmlServiceImpl::BuildReportObjectsParser(Common::XmlNodeParser* report) {
     BuildReportSignalsParser(report->AddOptionalChildNode("Tx"), "Tx");
 }
 
-void XmlServiceImpl::BuildReportSignalsParser(Common::XmlNodeParser* block,
-                                              const char* direction) {
+void XmlServiceImpl::BuildReportSignalsParser(Common::XmlNodeParser* block, const char* direction) {
     auto append = [this, blockDirection = std::string(direction)](const CsSignal& signal) {
         CsReport& report = CurrentReport();
         if (report.direction.empty()) {
@@ -440,8 +440,8 @@ void XmlServiceImpl::BuildReportSignalsParser(Common::XmlNodeParser* block,
     };
     AddOwnedHandler<ChannelSigVaxtractor>(block->AddOptionalChildNode("Sig"), csChannels_,
                                           libraries_, signals_, direction, append);
-    AddOwnedHandler<ChannelAllSigVaxtractor>(block->AddOptionalChildNode("AllSignals"),
-                                             csChannels_, libraries_, signals_, direction, append);
+    AddOwnedHandler<ChannelAllSigVaxtractor>(block->AddOptionalChildNode("AllSignals"), csChannels_,
+                                             libraries_, signals_, direction, append);
 }
 
 bool XmlServiceImpl::HasNoObjects(std::uint32_t channelId) {

@@ -1,10 +1,9 @@
-#include "handlers/AllSignalsExtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "HandlerOutcome.h"
+#include "handlers/AllSignalsExtractor.h"
 
 namespace Korvel::Config {
 namespace {

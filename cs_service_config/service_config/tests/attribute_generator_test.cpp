@@ -1,11 +1,10 @@
-#include "handlers/AttributeGenerator.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
+#include "handlers/AttributeGenerator.h"
 #include "system/Exception.h"
 
 namespace Korvel::Config {
@@ -61,8 +60,8 @@ TEST(AttributeGenerator, RefusesATagAfterANonDigit) {
 
 TEST(AttributeGenerator, NeverTurnsA32BitOverflowIntoALiteralOrWrapsAround) {
     // 4294967295 would read as -1, the "no counter" value; larger starts would wrap.
-    for (const char* value : {"2147483648++", "4294967295++", "a4294967296++",
-                              "99999999999999999999999++"}) {
+    for (const char* value :
+         {"2147483648++", "4294967295++", "a4294967296++", "99999999999999999999999++"}) {
         EXPECT_THROW(AttributeGenerator generator(value), System::Exception) << value;
     }
     AttributeGenerator last("2147483647++");

@@ -1,10 +1,9 @@
-#include "handlers/ChannelAllCmdVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "HandlerOutcome.h"
+#include "handlers/ChannelAllCmdVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {
@@ -16,7 +15,8 @@ using Testing::ExpectOutcome;
 TEST(ChannelAllCmdVaxtractor, GeneratesOneRecordPerGlobalCommandWithCountedAttributes) {
     std::map<unsigned int, Config::Command> commands;
     for (std::uint32_t id : {20U, 10U}) {
-        commands[id] = Config::Command{id, System::BOOLEAN, Config::CommandService::OPERATE, "", ""};
+        commands[id] =
+            Config::Command{id, System::BOOLEAN, Config::CommandService::OPERATE, "", ""};
     }
     std::vector<ProtoLib> libraries(1);
     libraries[0].protocols.push_back(Protocol{"P", {"sig"}, {}, {}, {"addr"}, {}, {"!pulse"}});

@@ -1,10 +1,9 @@
-#include "handlers/ChannelAllSigVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "HandlerOutcome.h"
+#include "handlers/ChannelAllSigVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {
@@ -58,12 +57,14 @@ TEST_F(ChannelAllSigVaxtractorTest, ReadsTheListOfItsOwnDirectionOnly) {
     const auto tx = Generate("Tx", R"(<AllSignals addr="1" tx="t" rx="r"/>)");
     ASSERT_EQ(tx.size(), 3U);
     EXPECT_EQ(tx[0].attributes, (Attributes{{"addr", "1"}, {"tx", "t"}}));
-    Generate("Tx", R"(<AllSignals addr="1"/>)", "AllSignals notation: signal attribute 'tx' is missing");
+    Generate("Tx", R"(<AllSignals addr="1"/>)",
+             "AllSignals notation: signal attribute 'tx' is missing");
     EXPECT_EQ(Generate("Rx", R"(<AllSignals addr="1"/>)").size(), 3U);
 }
 
 TEST_F(ChannelAllSigVaxtractorTest, FailsBeforeGeneratingAnything) {
-    Generate("Rx", R"(<AllSignals fn="1"/>)", "AllSignals notation: signal attribute 'addr' is missing");
+    Generate("Rx", R"(<AllSignals fn="1"/>)",
+             "AllSignals notation: signal attribute 'addr' is missing");
     Generate("Rx", R"(<AllSignals addr="a++"/>)", "Increment tag cannot use with literal value");
     Generate("Rx", R"(<AllSignals addr="2147483646++"/>)",
              "Increment tag counter 2147483646 cannot count 3 objects");
@@ -86,7 +87,8 @@ TEST_F(ChannelAllSigVaxtractorTest, EmptyCallbackOnlyChecks) {
     ExpectOutcome(ApplyTo(handler, R"(<AllSignals addr="x++"/>)"),
                   "Increment tag cannot use with literal value");
     channels.clear();
-    ExpectOutcome(ApplyTo(handler, R"(<AllSignals addr="1"/>)"), "Channel object outside of a channel");
+    ExpectOutcome(ApplyTo(handler, R"(<AllSignals addr="1"/>)"),
+                  "Channel object outside of a channel");
 }
 
 }  // namespace

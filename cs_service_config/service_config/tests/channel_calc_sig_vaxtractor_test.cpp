@@ -1,10 +1,9 @@
-#include "handlers/ChannelCalcSigVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "HandlerOutcome.h"
+#include "handlers/ChannelCalcSigVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {
@@ -43,7 +42,8 @@ TEST(ChannelCalcSigVaxtractor, RequiresAnActionAndABooleanSignalForConnect) {
         ASSERT_EQ(record.has_value(), c.action != nullptr);
         if (record) {
             // Nothing but the action is kept for a calculated signal.
-            EXPECT_EQ(record->attributes, (std::map<std::string, std::string>{{"action", c.action}}));
+            EXPECT_EQ(record->attributes,
+                      (std::map<std::string, std::string>{{"action", c.action}}));
         }
     }
 }

@@ -1,10 +1,9 @@
-#include "handlers/ChannelCmdVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "HandlerOutcome.h"
+#include "handlers/ChannelCmdVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {
@@ -29,22 +28,40 @@ TEST(ChannelCmdVaxtractor, ChecksTheCommandAndItsProtocolAttributesAndOptions) {
         std::string ending;
         Attributes stored;
     } cases[] = {
-        {"P", "Tx", R"(<Cmd ref_id="1" addr="3" txo="4" timeout="" complete="x"/>)", "",
+        {"P",
+         "Tx",
+         R"(<Cmd ref_id="1" addr="3" txo="4" timeout="" complete="x"/>)",
+         "",
          {{"addr", "3"}, {"complete", "x"}, {"timeout", ""}, {"txo", "4"}}},
         {"P", "Tx", R"(<Cmd ref_id="1" addr="3" other="5"/>)", "", {{"addr", "3"}}},
-        {"P", "Rx", R"(<Cmd ref_id="1" addr="3" fn="1" rxo="2" txo="4"/>)",
-         "Channel command (ref_id = 1) attribute 'timeout' is missing", {}},
+        {"P",
+         "Rx",
+         R"(<Cmd ref_id="1" addr="3" fn="1" rxo="2" txo="4"/>)",
+         "Channel command (ref_id = 1) attribute 'timeout' is missing",
+         {}},
         // The receive list stores "timeout" first; the option step then refuses it.
-        {"P", "Rx", R"(<Cmd ref_id="1" addr="3" timeout="9"/>)",
-         "Receive command can not contain 'timeout' attribute", {}},
-        {"Bare", "Rx", R"(<Cmd ref_id="1" complete="1"/>)",
-         "Receive command can not contain 'complete' attribute", {}},
+        {"P",
+         "Rx",
+         R"(<Cmd ref_id="1" addr="3" timeout="9"/>)",
+         "Receive command can not contain 'timeout' attribute",
+         {}},
+        {"Bare",
+         "Rx",
+         R"(<Cmd ref_id="1" complete="1"/>)",
+         "Receive command can not contain 'complete' attribute",
+         {}},
         {"Bare", "Rx", R"(<Cmd ref_id="1" addr="3"/>)", "", {}},
-        {"P", "Tx", R"(<Cmd ref_id="1"/>)", "Channel command (ref_id = 1) attribute 'addr' is missing",
+        {"P",
+         "Tx",
+         R"(<Cmd ref_id="1"/>)",
+         "Channel command (ref_id = 1) attribute 'addr' is missing",
          {}},
         // Signal and command ids are separate spaces.
-        {"P", "Tx", R"(<Cmd ref_id="2" addr="3"/>)",
-         "Channel command (ref_id = 2) is not in the global Commands section", {}},
+        {"P",
+         "Tx",
+         R"(<Cmd ref_id="2" addr="3"/>)",
+         "Channel command (ref_id = 2) is not in the global Commands section",
+         {}},
         {"P", "Tx", R"(<Cmd ref_id="" addr="3"/>)", "ref_id' attribute is empty", {}},
         {"P", "Tx", R"(<Cmd ref_id="4294967297" addr="3"/>)", "stoul", {}},
         {"Q", "Tx", R"(<Cmd ref_id="1"/>)", "Protocol library is missing", {}},

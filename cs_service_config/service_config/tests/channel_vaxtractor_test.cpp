@@ -1,10 +1,9 @@
-#include "handlers/ChannelVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "HandlerOutcome.h"
+#include "handlers/ChannelVaxtractor.h"
 #include "service_config/ConfigRecords.h"
 
 namespace Korvel::Config {
@@ -15,12 +14,15 @@ using Testing::ExpectOutcome;
 
 TEST(ChannelVaxtractor, HandsOnIdTypeGuidAndName) {
     std::optional<CsChannel> read;
-    ChannelVaxtractor handler([&](unsigned int id, const std::string& type,
-                                  const std::string& guid, const std::string& name) {
+    ChannelVaxtractor handler([&](unsigned int id, const std::string& type, const std::string& guid,
+                                  const std::string& name) {
         read = CsChannel{id, guid, type, {}, name};
     });
-    ExpectOutcome(ApplyTo(handler, R"(<Channel id="4" type="MB" name="n" guid="01234567-89ab-cdef-0123-456789ABCDEF"/>)"),
-                  "");
+    ExpectOutcome(
+        ApplyTo(
+            handler,
+            R"(<Channel id="4" type="MB" name="n" guid="01234567-89ab-cdef-0123-456789ABCDEF"/>)"),
+        "");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->id, 4U);
     EXPECT_EQ(read->type, "MB");

@@ -1,10 +1,9 @@
-#include "handlers/CommandVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "HandlerOutcome.h"
+#include "handlers/CommandVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {
@@ -34,9 +33,10 @@ TEST(CommandVaxtractor, MapsServiceWordsExactlyAndOthersToUndefined) {
                                       const std::string& name) {
             read = Config::Command{id, type, service, name, guid};
         });
-        ExpectOutcome(ApplyTo(handler, std::string(R"(<Cmd id="3" type="INT16" )") + c.service +
-                                           R"( guid="AAAAAAAA-0000-0000-0000-000000000000">Go</Cmd>)"),
-                      "");
+        ExpectOutcome(
+            ApplyTo(handler, std::string(R"(<Cmd id="3" type="INT16" )") + c.service +
+                                 R"( guid="AAAAAAAA-0000-0000-0000-000000000000">Go</Cmd>)"),
+            "");
         ASSERT_TRUE(read) << c.service;
         EXPECT_EQ(read->service, c.expected) << c.service;
         EXPECT_EQ(read->id, 3U);

@@ -1,6 +1,6 @@
-#include "service_config/ConfigRecords.h"
-
 #include <gtest/gtest.h>
+
+#include "service_config/ConfigRecords.h"
 
 namespace Korvel::Config {
 namespace {

@@ -1,11 +1,10 @@
-#include "handlers/ConvVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
 #include "HandlerOutcome.h"
+#include "handlers/ConvVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {

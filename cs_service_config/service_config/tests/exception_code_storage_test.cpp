@@ -1,9 +1,9 @@
-#include "service_config/ExceptionCodeStorage.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
+
+#include "service_config/ExceptionCodeStorage.h"
 
 namespace Korvel::Config {
 namespace {

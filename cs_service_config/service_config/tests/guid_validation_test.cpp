@@ -1,8 +1,8 @@
-#include "handlers/GuidValidation.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "handlers/GuidValidation.h"
 
 namespace Korvel::Config {
 namespace {

@@ -106,8 +106,8 @@ TEST(Helpers, RefIdValidationReadsADecimalThatFits32Bits) {
     EXPECT_TRUE(EndsWith(missing, ": ref_id' attribute is missing")) << missing;
     EXPECT_NE(missing.find(": in RefIdValidation():"), std::string::npos) << missing;
     XmlSnippet empty(R"(<Sig ref_id=""/>)");
-    EXPECT_TRUE(EndsWith(ErrorOf([&] { RefIdValidation(empty.Root()); }),
-                         ": ref_id' attribute is empty"));
+    EXPECT_TRUE(
+        EndsWith(ErrorOf([&] { RefIdValidation(empty.Root()); }), ": ref_id' attribute is empty"));
     XmlSnippet letters(R"(<Sig ref_id="abc"/>)");
     EXPECT_THROW(RefIdValidation(letters.Root()), std::invalid_argument);
     // Wider numbers would otherwise name another signal (2^32 + 1 would be signal 1).
@@ -127,7 +127,8 @@ TEST(Helpers, FindRequiredNodeSearchesNestedElements) {
 }
 
 TEST(Helpers, CheckSignalPrescenceThrowsForAnUnknownId) {
-    const std::map<std::uint32_t, Config::Signal> signals = {{3, Config::Signal{3, System::INT8, "", "", ""}}};
+    const std::map<std::uint32_t, Config::Signal> signals = {
+        {3, Config::Signal{3, System::INT8, "", "", ""}}};
     EXPECT_NO_THROW(CheckSignalPrescence(signals, 3));
     const std::string what = ErrorOf([&] { CheckSignalPrescence(signals, 4); });
     EXPECT_TRUE(EndsWith(what, ": Signal (ref_id = 4) is not in the global Signal section"))

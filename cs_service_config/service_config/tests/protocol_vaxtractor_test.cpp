@@ -1,10 +1,9 @@
-#include "handlers/ProtocolVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "HandlerOutcome.h"
+#include "handlers/ProtocolVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {
@@ -17,9 +16,10 @@ TEST(ProtocolVaxtractor, SplitsEachListAtSemicolonsSkippingEmptyPieces) {
     std::optional<Protocol> read;
     ProtocolVaxtractor handler([&](const Protocol& protocol) { read = protocol; });
     ExpectOutcome(
-        ApplyTo(handler,
-                R"(<Protocol type="MB" sig_attributes=";a;;b;" sig_attr_rx="one" sig_attr_tx="x; y")"
-                R"( cmd_attributes=";;" cmd_attr_rx="!o;r;r" cmd_attr_tx=""/>)"),
+        ApplyTo(
+            handler,
+            R"(<Protocol type="MB" sig_attributes=";a;;b;" sig_attr_rx="one" sig_attr_tx="x; y")"
+            R"( cmd_attributes=";;" cmd_attr_rx="!o;r;r" cmd_attr_tx=""/>)"),
         "");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->type, "MB");
@@ -37,7 +37,8 @@ TEST(ProtocolVaxtractor, SplitsEachListAtSemicolonsSkippingEmptyPieces) {
     EXPECT_TRUE(read->sig_attributes.empty());
 
     read.reset();
-    ExpectOutcome(ApplyTo(handler, R"(<Protocol sig_attributes="a"/>)"), "Protocol type is missing");
+    ExpectOutcome(ApplyTo(handler, R"(<Protocol sig_attributes="a"/>)"),
+                  "Protocol type is missing");
     EXPECT_FALSE(read);
 }
 

@@ -1,10 +1,9 @@
-#include "handlers/ReportVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "HandlerOutcome.h"
+#include "handlers/ReportVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {

@@ -1,10 +1,9 @@
-#include "handlers/SetSigVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "HandlerOutcome.h"
+#include "handlers/SetSigVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {

@@ -1,5 +1,3 @@
-#include "handlers/SettingsVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "HandlerOutcome.h"
+#include "handlers/SettingsVaxtractor.h"
 
 namespace Korvel::Config {
 namespace {

@@ -1,10 +1,9 @@
-#include "handlers/SigVaxtractor.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "HandlerOutcome.h"
+#include "handlers/SigVaxtractor.h"
 #include "service_config/ConfigRecords.h"
 
 namespace Korvel::Config {
@@ -19,8 +18,11 @@ TEST(SigVaxtractor, HandsOnIdTypeGuidNameAndDescriptionInThatOrder) {
                               const std::string& name, const std::string& desc) {
         read = Config::Signal{id, type, name, guid, desc};
     });
-    ExpectOutcome(ApplyTo(handler, R"(<Sig id="7" type="FLOAT64" guid="aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee" desc="d">Name</Sig>)"),
-                  "");
+    ExpectOutcome(
+        ApplyTo(
+            handler,
+            R"(<Sig id="7" type="FLOAT64" guid="aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee" desc="d">Name</Sig>)"),
+        "");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->id, 7U);
     EXPECT_EQ(read->type, System::FLOAT64);

@@ -145,8 +145,9 @@ TEST_F(ChannelsProviderSample, ReadsChannelObjectsInDocumentOrder) {
     EXPECT_EQ(rxCommands[0].attributes, (Attributes{{"addr", "7"}}));
     const auto txCommands = provider->GetCsTxCommands(10);
     ASSERT_EQ(txCommands.size(), 1U);
-    EXPECT_EQ(txCommands[0].attributes,
-              (Attributes{{"addr", "5"}, {"complete", "1"}, {"pulse", "100"}, {"timeout", "3000"}}));
+    EXPECT_EQ(
+        txCommands[0].attributes,
+        (Attributes{{"addr", "5"}, {"complete", "1"}, {"pulse", "100"}, {"timeout", "3000"}}));
 
     const auto calc = provider->GetCsCalcSignals(10);
     ASSERT_EQ(calc.size(), 2U);
@@ -253,7 +254,8 @@ TEST_F(ChannelsProviderSample, QueriesFromSeveralThreadsSeeTheSameContent) {
     for (int t = 0; t < 4; ++t) {
         readers.emplace_back([&] {
             for (int i = 0; i < 200; ++i) {
-                if (provider->GetChannels().size() != 2 || provider->GetSignal(2).name != "Current" ||
+                if (provider->GetChannels().size() != 2 ||
+                    provider->GetSignal(2).name != "Current" ||
                     provider->GetChannelSignals(10).size() != 5) {
                     ++mismatches;
                 }
@@ -326,24 +328,45 @@ TEST(ChannelsProvider, LibraryDefaultsReachAChannelOnlyThroughItsFirstSettingsPa
         // A conversion first: the defaults never come.
         {R"(<Ip>192.168.0.10</Ip>\s*<Port>503</Port>)",
          R"(<Quality><Conv arg="a" res="b"/></Quality><Port>503</Port>)",
-         {{"1", "2"}, {"Client", "0"}, {"Port", "503"}, {"Slave.1.Mode", "2"},
-          {"Slave.1.Timeout", "200"}, {"a", "b"}}},
+         {{"1", "2"},
+          {"Client", "0"},
+          {"Port", "503"},
+          {"Slave.1.Mode", "2"},
+          {"Slave.1.Timeout", "200"},
+          {"a", "b"}}},
         // A later channel setting of the same key replaces the earlier one.
-        {R"(<Port>503</Port>)", "<Port>503</Port><Port>504</Port>",
-         {{"1", "2"}, {"Client", "0"}, {"Ip", "192.168.0.10"}, {"Port", "504"},
-          {"Slave.1.Mode", "2"}, {"Slave.1.Timeout", "200"}, {"Timeout", "100"}}},
+        {R"(<Port>503</Port>)",
+         "<Port>503</Port><Port>504</Port>",
+         {{"1", "2"},
+          {"Client", "0"},
+          {"Ip", "192.168.0.10"},
+          {"Port", "504"},
+          {"Slave.1.Mode", "2"},
+          {"Slave.1.Timeout", "200"},
+          {"Timeout", "100"}}},
         // An unknown child of the channel is a setting of its own.
-        {R"(<Settings>\s*<Ip>[\s\S]*?</Settings>)", "<Port>9</Port><Extra><Deep>1</Deep></Extra>",
+        {R"(<Settings>\s*<Ip>[\s\S]*?</Settings>)",
+         "<Port>9</Port><Extra><Deep>1</Deep></Extra>",
          {{"Extra.Deep", "1"}, {"Port", "9"}, {"Timeout", "100"}}},
         // The defaults come from the first library that serves the protocol.
         {R"(<Protocol type="KESTRON"/>\s*<Protocol type="MB"/>)",
          R"(<Protocol type="KESTRON"/>)",
-         {{"1", "2"}, {"Client", "0"}, {"Ip", "192.168.0.10"}, {"Port", "503"},
-          {"Slave.1.Mode", "2"}, {"Slave.1.Timeout", "200"}, {"Timeout", "100"}}},
+         {{"1", "2"},
+          {"Client", "0"},
+          {"Ip", "192.168.0.10"},
+          {"Port", "503"},
+          {"Slave.1.Mode", "2"},
+          {"Slave.1.Timeout", "200"},
+          {"Timeout", "100"}}},
         {R"(<Lib>\s*<Path>/dev/null</Path>([\s\S]*?)</Lib>\s*(<Lib>[\s\S]*?</Lib>))",
          "$2<Lib><Path>/dev/null</Path>$1</Lib>",
-         {{"1", "2"}, {"Client", "0"}, {"Ip", "192.168.0.10"}, {"Port", "503"},
-          {"Slave.1.Mode", "2"}, {"Slave.1.Timeout", "200"}, {"Timeout", "999"}}},
+         {{"1", "2"},
+          {"Client", "0"},
+          {"Ip", "192.168.0.10"},
+          {"Port", "503"},
+          {"Slave.1.Mode", "2"},
+          {"Slave.1.Timeout", "200"},
+          {"Timeout", "999"}}},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -356,20 +379,22 @@ TEST(ChannelsProvider, LibraryDefaultsReachAChannelOnlyThroughItsFirstSettingsPa
 
 TEST(ChannelsProvider, FirstValueWinsInLibraryAndReportSettings) {
     TempDir dir;
-    auto provider = Read(dir, EditSample("<Timeout>100</Timeout>",
-                                         "<Timeout>100</Timeout><Timeout>101</Timeout>"));
+    auto provider = Read(
+        dir, EditSample("<Timeout>100</Timeout>", "<Timeout>100</Timeout><Timeout>101</Timeout>"));
     ASSERT_TRUE(provider);
     EXPECT_EQ(provider->GetCsLibraries()[0].settings.at("Timeout"), "100");
-    provider = Read(dir, EditSample("<Period>1000</Period>", "<Period>1000</Period><Period>5</Period>"));
+    provider =
+        Read(dir, EditSample("<Period>1000</Period>", "<Period>1000</Period><Period>5</Period>"));
     ASSERT_TRUE(provider);
     EXPECT_EQ(provider->GetCsReports(10)[0].settings, (Attributes{{"Period", "1000"}}));
 }
 
 TEST(ChannelsProvider, LibWithTwoPathsMakesTwoLibraries) {
     TempDir dir;
-    const auto provider =
-        Read(dir, EditSample(R"(<Protocol type="KESTRON"/>)",
-                             R"(<Protocol type="KESTRON"/><Path>/dev/random</Path><Protocol type="X"/>)"));
+    const auto provider = Read(
+        dir,
+        EditSample(R"(<Protocol type="KESTRON"/>)",
+                   R"(<Protocol type="KESTRON"/><Path>/dev/random</Path><Protocol type="X"/>)"));
     ASSERT_TRUE(provider);
     const auto libraries = provider->GetCsLibraries();
     ASSERT_EQ(libraries.size(), 3U);
@@ -407,7 +432,8 @@ TEST(ChannelsProvider, ServerChannelNeedsObjectsOtherThanCalculatedSignals) {
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.channel);
-        const std::string content = EditSample("</Channels>", std::string(c.channel) + "</Channels>");
+        const std::string content =
+            EditSample("</Channels>", std::string(c.channel) + "</Channels>");
         if (c.accepted) {
             EXPECT_TRUE(Read(dir, content));
         } else {
@@ -444,9 +470,10 @@ TEST(ChannelsProvider, AllSignalsAndAllCommandsGenerateCountedChannelObjects) {
 
 TEST(ChannelsProvider, ReportSignalsMayBeGenerated) {
     TempDir dir;
-    const auto provider =
-        Read(dir, EditSample(R"(<Report name="Empty"><Settings/></Report>)",
-                             R"(<Report name="All"><Settings/><Rx><AllSignals addr="r1++"/></Rx></Report>)"));
+    const auto provider = Read(
+        dir,
+        EditSample(R"(<Report name="Empty"><Settings/></Report>)",
+                   R"(<Report name="All"><Settings/><Rx><AllSignals addr="r1++"/></Rx></Report>)"));
     ASSERT_TRUE(provider);
     const auto reports = provider->GetCsReports(10);
     ASSERT_EQ(reports.size(), 2U);
@@ -515,8 +542,8 @@ TEST(ChannelsProvider, EditedSampleFailsWithItsMessageAndCode) {
          DUPLICATE_PROTOCOL_LIBRARY},
         {R"(<Channel id="20")", R"(<Channel id="10")", Raised::Configuration,
          ": Duplicate commserver channel", DUPLICATE_CHANNEL},
-        {R"(type="KESTRON" name="Local")", R"(type="Kestron" name="Local")",
-         Raised::Configuration, ": Unknown protocol type", UNKNOWN_PROTOCOL_TYPE},
+        {R"(type="KESTRON" name="Local")", R"(type="Kestron" name="Local")", Raised::Configuration,
+         ": Unknown protocol type", UNKNOWN_PROTOCOL_TYPE},
         {R"((<Libraries>[\s\S]*</Libraries>)(\s*)(<Channels>[\s\S]*</Channels>))", "$3$2$1",
          Raised::Configuration, ": Unknown protocol type", UNKNOWN_PROTOCOL_TYPE},
         {R"(</Channels>)",
@@ -607,9 +634,8 @@ TEST(ChannelsProvider, EditedSampleFailsWithItsMessageAndCode) {
          ": Receive signal can not contain 'src_id' attribute", untouched},
         {R"(addr="40001" )", "", Raised::Configuration,
          ": Channel signal (ref_id = 2) attribute 'addr' is missing", untouched},
-        {R"(<Sig ref_id="4" addr="9"/>)", R"(<Sig ref_id="99" addr="9"/>)",
-         Raised::Configuration, ": Signal (ref_id = 99) is not in the global Signal section",
-         untouched},
+        {R"(<Sig ref_id="4" addr="9"/>)", R"(<Sig ref_id="99" addr="9"/>)", Raised::Configuration,
+         ": Signal (ref_id = 99) is not in the global Signal section", untouched},
         {R"(<Sig ref_id="4" addr="9"/>)", R"(<Sig addr="9"/>)", Raised::Configuration,
          ": ref_id' attribute is missing", untouched},
         {R"(<Sig ref_id="4" addr="9"/>)", R"(<Sig ref_id="" addr="9"/>)", Raised::Configuration,
@@ -627,8 +653,7 @@ TEST(ChannelsProvider, EditedSampleFailsWithItsMessageAndCode) {
         {R"(<Cmd ref_id="2" addr="7"/>)", R"(<Cmd ref_id="2"/>)", Raised::Configuration,
          ": Channel command (ref_id = 2) attribute 'addr' is missing", untouched},
         {R"(<Cmd ref_id="2" addr="7"/>)", R"(<Cmd ref_id="2" addr="7" timeout="10"/>)",
-         Raised::Configuration, ": Receive command can not contain 'timeout' attribute",
-         untouched},
+         Raised::Configuration, ": Receive command can not contain 'timeout' attribute", untouched},
         // Generated objects.
         {R"(<Cmd ref_id="2" addr="7"/>)", R"(<Cmd ref_id="2" addr="7"/><AllSignals/>)",
          Raised::Configuration, ": AllSignals notation: signal attribute 'addr' is missing",
@@ -642,9 +667,8 @@ TEST(ChannelsProvider, EditedSampleFailsWithItsMessageAndCode) {
          R"(<Cmd ref_id="2" addr="7"/><AllSignals addr="2147483648++"/>)", Raised::Configuration,
          ": Increment tag counter 2147483648 is out of range", untouched},
         {R"(<Cmd ref_id="2" addr="7"/>)",
-         R"(<Cmd ref_id="2" addr="7"/><AllSignals addr="x2147483643++"/>)",
-         Raised::Configuration, ": Increment tag counter 2147483643 cannot count 6 objects",
-         untouched},
+         R"(<Cmd ref_id="2" addr="7"/><AllSignals addr="x2147483643++"/>)", Raised::Configuration,
+         ": Increment tag counter 2147483643 cannot count 6 objects", untouched},
         // Numbers that do not fit 32 bits never name another id.
         {R"(<Sig id="4" type="INT8U">)", R"(<Sig id="4294967297" type="INT8U">)",
          Raised::OutOfRange, "stoul", untouched},

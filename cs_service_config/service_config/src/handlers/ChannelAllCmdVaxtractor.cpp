@@ -21,8 +21,8 @@ void MakeAttrGenerators(std::map<std::string, AttributeGenerator>& generators,
             AttributeGenerator generator(text);
             generators.emplace(attribute.name, std::move(generator));
         } else if (attribute.required) {
-            KORVEL_THROW(std::string("AllCommands notation: command attribute '") +
-                         attribute.name + "' is missing");
+            KORVEL_THROW(std::string("AllCommands notation: command attribute '") + attribute.name +
+                         "' is missing");
         }
     }
 }
@@ -58,8 +58,7 @@ void ChannelAllCmdVaxtractor::Apply(tinyxml2::XMLNode* node) {
         CsCommand record;
         record.id = id;
         for (auto& [name, generator] : generators) {
-            record.attributes.emplace_hint(record.attributes.end(), name,
-                                           generator.GetNextValue());
+            record.attributes.emplace_hint(record.attributes.end(), name, generator.GetNextValue());
         }
         callback_(record);
     }

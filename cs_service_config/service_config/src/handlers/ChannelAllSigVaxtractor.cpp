@@ -58,8 +58,7 @@ void ChannelAllSigVaxtractor::Apply(tinyxml2::XMLNode* node) {
         CsSignal record;
         record.id = id;
         for (auto& [name, generator] : generators) {
-            record.attributes.emplace_hint(record.attributes.end(), name,
-                                           generator.GetNextValue());
+            record.attributes.emplace_hint(record.attributes.end(), name, generator.GetNextValue());
         }
         callback_(record);
     }

@@ -18,9 +18,7 @@ using Service::ValueCoeff;
 using Service::ValueInvert;
 using Service::ValueSourceId;
 
-bool IsMeasured(System::SignalType type) {
-    return type >= System::INT8 && type <= System::FLOAT64;
-}
+bool IsMeasured(System::SignalType type) { return type >= System::INT8 && type <= System::FLOAT64; }
 
 bool IsDiscrete(System::SignalType type) {
     return type == System::BOOLEAN || type == System::BITFIELD_2;
@@ -53,8 +51,7 @@ void CheckLimitsComparision(std::uint32_t id, System::SignalType type, const cha
         greater = Greater(min, max, [](const char* t) { return std::stod(t); });
     }
     if (greater) {
-        KORVEL_THROW(Subject(id) + " attributes '" + MinValueLimit + "' > '" + MaxValueLimit +
-                     "'");
+        KORVEL_THROW(Subject(id) + " attributes '" + MinValueLimit + "' > '" + MaxValueLimit + "'");
     }
 }
 

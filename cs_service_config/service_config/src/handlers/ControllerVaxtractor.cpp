@@ -40,8 +40,7 @@ std::uint32_t ReadQueueSize(tinyxml2::XMLNode* node, const char* name) {
 
 }  // namespace
 
-ControllerVaxtractor::ControllerVaxtractor(
-    std::function<void(const CsChannelController&)> callback)
+ControllerVaxtractor::ControllerVaxtractor(std::function<void(const CsChannelController&)> callback)
     : callback_(std::move(callback)) {}
 
 ControllerType ControllerVaxtractor::GetType(tinyxml2::XMLNode* node) {

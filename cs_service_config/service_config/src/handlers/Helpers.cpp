@@ -10,7 +10,7 @@
 namespace Korvel::Config {
 
 const LevelKeyword levelKeywords[8] = {
-    {"EMERGENCY", Log::EMERGENCY}, {"ALERT", Log::ALERT}, {"CRITICAL", Log::CRITICAL},
+    {"EMERGENCY", Log::EMERGENCY}, {"ALERT", Log::ALERT},     {"CRITICAL", Log::CRITICAL},
     {"ERROR", Log::ERROR},         {"WARNING", Log::WARNING}, {"NOTICE", Log::NOTICE},
     {"INFO", Log::INFO},           {"DEBUG", Log::DEBUG},
 };
