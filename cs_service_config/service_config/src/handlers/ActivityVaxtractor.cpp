@@ -1,0 +1,45 @@
+#include "handlers/ActivityVaxtractor.h"
+
+#include <string_view>
+#include <utility>
+
+#include "system/Exception.h"
+#include "xml_parser/XmlNodeHelpers.h"
+
+namespace Korvel::Config {
+
+namespace {
+
+struct ActivityKeyword {
+    const char* keyword;
+    ActivityState state;
+};
+
+constexpr ActivityKeyword activityKeywords[] = {
+    {"ACTIVE", ActivityState::ACTIVE},
+    {"PASSIVE", ActivityState::PASSIVE},
+};
+
+}  // namespace
+
+ActivityVaxtractor::ActivityVaxtractor(std::function<void(ActivityState)> callback)
+    : callback_(std::move(callback)) {}
+
+void ActivityVaxtractor::Apply(tinyxml2::XMLNode* node) {
+    const char* type = Common::GetNodeAttr(node, "type");
+    if (type == nullptr) {
+        KORVEL_THROW("Activity for REDUNDANCY is missed");
+    }
+    const std::string_view word(type);
+    for (const auto& row : activityKeywords) {
+        if (word == row.keyword) {
+            if (callback_) {
+                callback_(row.state);
+            }
+            return;
+        }
+    }
+    KORVEL_THROW("Unknown ActivityState for Redundancy");
+}
+
+}  // namespace Korvel::Config
