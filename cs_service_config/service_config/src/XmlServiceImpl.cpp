@@ -593,14 +593,14 @@ std::vector<CsSignal> XmlServiceImpl::GetCsReportSignals(std::uint32_t channelId
     return reportSignals_.at(channelId).at(reportName);
 }
 
-
 // --- Static configuration file -----------------------------------------------------------------
 
 void XmlServiceImpl::ParseStaticConfiguration(const std::string& path) {
     std::ifstream in = OpenReadFileStream(path);
+    // Declared before the parser that borrows it.
+    Common::UniquenessValidator uniqueSections(Common::GetNodeType);
     // The stream factory keeps the document until the process ends.
     auto root = Common::CreateXmlNodeParser(in, "StaticConfiguration");
-    Common::UniquenessValidator uniqueSections(Common::GetNodeType);
     root->AddHandler(&uniqueSections);
     ParseStaticSCSection(root.get());
     ParseStaticSRSection(root.get());
@@ -769,9 +769,10 @@ void XmlServiceImpl::BuildStrategyParser(Common::XmlNodeParser* parent) {
 }
 
 void XmlServiceImpl::BuildActivityParser(Common::XmlNodeParser* parent) {
-    AddOwnedHandler<ActivityVaxtractor>(
-        parent->AddRequiredChildNode("DefaultActivity"),
-        [this](ActivityState state) { redundancyConfig_ = CsRedundancyConfig{true, state}; });
+    AddOwnedHandler<ActivityVaxtractor>(parent->AddRequiredChildNode("DefaultActivity"),
+                                        [this](ActivityState state) {
+                                            redundancyConfig_ = CsRedundancyConfig{true, state};
+                                        });
 }
 
 void XmlServiceImpl::BuildServiceAttrsParser(Common::XmlNodeParser* service) {
@@ -794,25 +795,25 @@ void XmlServiceImpl::BuildServiceAttrsParser(Common::XmlNodeParser* service) {
 }
 
 void XmlServiceImpl::BuildServicePathParser(Common::XmlNodeParser* service) {
-    AddOwnedHandler<Common::PathVaxtractor>(
-        service->AddRequiredChildNode("Path"), [this](const std::string& path) {
-            for (const auto& known : services_) {
-                if (known.path == path) {
-                    StoreCode(DUPLICATE_SERVICE_PATH);
-                    KORVEL_THROW("Duplicate service path");
-                }
-            }
-            // The record its "Service" element appended before reading its children.
-            services_.back().path = path;
-        });
+    AddOwnedHandler<Common::PathVaxtractor>(service->AddRequiredChildNode("Path"),
+                                            [this](const std::string& path) {
+                                                for (const auto& known : services_) {
+                                                    if (known.path == path) {
+                                                        StoreCode(DUPLICATE_SERVICE_PATH);
+                                                        KORVEL_THROW("Duplicate service path");
+                                                    }
+                                                }
+                                                // The record its "Service" element appended before
+                                                // reading its children.
+                                                services_.back().path = path;
+                                            });
 }
 
 void XmlServiceImpl::BuildLoggerManagerParser(Common::XmlNodeParser* parent) {
-    AddOwnedHandler<GrpcConfigVaxtractor>(parent->AddRequiredChildNode(ServiceLoggerManagerTag),
-                                          [this](const GrpcConfig& config) {
-                                              serverConfigs_.emplace(ServiceLoggerManagerTag,
-                                                                     config);
-                                          });
+    AddOwnedHandler<GrpcConfigVaxtractor>(
+        parent->AddRequiredChildNode(ServiceLoggerManagerTag), [this](const GrpcConfig& config) {
+            serverConfigs_.emplace(ServiceLoggerManagerTag, config);
+        });
 }
 
 // --- User configuration file -------------------------------------------------------------------
@@ -1158,12 +1159,15 @@ std::string BackupLocation() {
 
 bool XmlServiceImpl::BackupIsFree() const {
     struct stat info {};
-    if (::lstat(backupFile, &info) != 0 && errno == ENOENT) {
+    const bool examined = ::lstat(backupFile, &info) == 0;
+    if (!examined && errno == ENOENT) {
         return true;
     }
     // Never written over: it may be the only copy kept by an earlier confirm, or a link.
     std::string reason = "Backup file " + BackupLocation();
-    if (Detail::SameFile(backupFile, userPath_)) {
+    if (!examined) {
+        reason += " cannot be examined";
+    } else if (Detail::SameFile(backupFile, userPath_)) {
         reason += " is the configuration file " + userPath_ + " itself";
     } else if (Detail::SameFile(backupFile, currentUserPath_)) {
         reason += " is the new configuration file " + currentUserPath_ + " itself";
@@ -1183,8 +1187,8 @@ void XmlServiceImpl::SettleBackupAfterFailedReplace() const {
         std::remove(backupFile);
         return;
     }
-    WriteLog(Log::ERROR, "Configuration file " + userPath_ + " may be damaged; its backup is kept in " +
-                             BackupLocation());
+    WriteLog(Log::ERROR, "Configuration file " + userPath_ +
+                             " may be damaged; its backup is kept in " + BackupLocation());
 }
 
 // --- Service-mode queries ----------------------------------------------------------------------

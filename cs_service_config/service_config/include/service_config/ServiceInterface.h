@@ -86,7 +86,8 @@ public:
 
 // Replaces the user configuration at run time. UpdateConfig reads a candidate user file;
 // UndoUpdate goes back to the user file given at construction; ConfirmUpdate makes the
-// candidate permanent by replacing that file with it. Not for concurrent use with each other.
+// candidate permanent by replacing that file with it. Each runs its re-read or replacement
+// under the service mutex, so queries never see one half done.
 class ConfigUpdater {
 public:
     virtual ~ConfigUpdater() = default;
