@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "Console.h"
 #include "chanprobe/CommandHandler.h"
 #include "cs/Command.h"
 #include "cs/CommandPool.h"
@@ -19,33 +20,7 @@ namespace {
 
 using System::SignalType;
 
-// Runs std::cin and std::cout on string buffers for its lifetime; the streams stay tied and
-// synchronised as the console has them.
-class Console {
-public:
-    explicit Console(const std::string& input) : in(input) {
-        oldIn = std::cin.rdbuf(in.rdbuf());
-        oldOut = std::cout.rdbuf(out.rdbuf());
-    }
-    ~Console() {
-        std::cin.rdbuf(oldIn);
-        std::cout.rdbuf(oldOut);
-        std::cin.clear();
-    }
-    std::string Output() const { return out.str(); }
-    // What the dialogue left unread.
-    std::string Rest() {
-        std::string rest;
-        for (int c = in.rdbuf()->sbumpc(); c != EOF; c = in.rdbuf()->sbumpc()) rest += char(c);
-        return rest;
-    }
-
-private:
-    std::istringstream in;
-    std::ostringstream out;
-    std::streambuf* oldIn;
-    std::streambuf* oldOut;
-};
+using Console = ScriptedConsole;
 
 using Handlers = std::map<int, std::unique_ptr<CommandHandlerInterface>>;
 

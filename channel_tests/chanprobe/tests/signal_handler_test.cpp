@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Console.h"
 #include "chanprobe/SignalHandler.h"
 #include "cs/Signal.h"
 #include "cs/SignalPool.h"
@@ -23,33 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using System::SignalType;
 
-// Runs std::cin and std::cout on string buffers for its lifetime; the streams stay tied and
-// synchronised as the console has them.
-class Console {
-public:
-    explicit Console(const std::string& input) : in(input) {
-        oldIn = std::cin.rdbuf(in.rdbuf());
-        oldOut = std::cout.rdbuf(out.rdbuf());
-    }
-    ~Console() {
-        std::cin.rdbuf(oldIn);
-        std::cout.rdbuf(oldOut);
-        std::cin.clear();
-    }
-    std::string Output() const { return out.str(); }
-    // What the handlers left unread.
-    std::string Rest() {
-        std::string rest;
-        for (int c = in.rdbuf()->sbumpc(); c != EOF; c = in.rdbuf()->sbumpc()) rest += char(c);
-        return rest;
-    }
-
-private:
-    std::istringstream in;
-    std::ostringstream out;
-    std::streambuf* oldIn;
-    std::streambuf* oldOut;
-};
+using Console = ScriptedConsole;
 
 using Handlers = std::map<int, std::unique_ptr<SignalHandlerInterface>>;
 
