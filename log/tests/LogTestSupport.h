@@ -15,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "ScopedTimeZone.h"
 #include "log/MessageHandler.h"
 #include "log/TimedMessage.h"
 
 namespace Korvel::Log::Testing {
+
+using ::ScopedTimeZone;
 
 inline std::chrono::system_clock::time_point At(long long seconds, long long nanoseconds = 0) {
     return std::chrono::system_clock::time_point(std::chrono::seconds(seconds) +
@@ -59,29 +62,6 @@ inline std::unique_ptr<RecordingWriter> MakeWriter(std::shared_ptr<Record>& reco
     record = std::make_shared<Record>();
     return std::make_unique<RecordingWriter>(record, std::move(error));
 }
-
-// Sets TZ for the test's lifetime and restores the previous value.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = getenv("TZ")) {
-            previous = old;
-        }
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (previous) {
-            setenv("TZ", previous->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous;
-};
 
 // A fresh directory under the system temp directory, removed with everything in it.
 class TempDir {

@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "ScopedTimeZone.h"
 #include "system/TimeStamp.h"
 
 namespace Korvel::System {
@@ -19,27 +20,6 @@ static_assert(sizeof(TimeStamp) == 8 && std::is_trivially_copyable_v<TimeStamp>)
 constexpr std::uint64_t kSecondsLimit = std::uint64_t{1} << 33;
 
 TimeStamp FromWord(std::uint64_t word) { return std::bit_cast<TimeStamp>(word); }
-
-// Sets TZ for the duration of a test and restores the previous setting.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) previous = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (previous) {
-            setenv("TZ", previous->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-        tzset();
-    }
-
-private:
-    std::optional<std::string> previous;
-};
 
 TEST(TimeStamp, PacksSecondsInBits0To32AndMillisecondsInBits33To55) {
     struct Case {
