@@ -93,16 +93,22 @@ void BM_Sync_Korvel(benchmark::State& state) {
 }
 BENCHMARK(BM_Sync_Korvel)->Threads(1)->Threads(4)->UseRealTime();
 
-void BM_Sync_WriteFloor(benchmark::State& state) {
+// The floor for a writer: one write(2) per line. The locked floor is what any writer that keeps
+// its lines whole with a lock pays, as a synchronous logger's caller and spdlog's _mt sink do.
+template <bool Locked>
+void WriteFloor(benchmark::State& state, const char* name) {
     static int fd = -1;
+    static std::mutex mutex;
     static std::string path;
     static std::string line;
     if (state.thread_index() == 0) {
-        path = FreshFile("sync_floor");
+        path = FreshFile(name);
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         line = MakeLogMessage(AutoTimedMessage(std::string(kText), INFO)) + "\n";
     }
     for (auto _ : state) {
+        std::unique_lock lock(mutex, std::defer_lock);
+        if constexpr (Locked) lock.lock();
         if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
             state.SkipWithError("write failed");
             break;
@@ -114,32 +120,12 @@ void BM_Sync_WriteFloor(benchmark::State& state) {
         CheckLines(state, path, static_cast<long>(state.iterations()) * state.threads());
     }
 }
+
+void BM_Sync_WriteFloor(benchmark::State& state) { WriteFloor<false>(state, "sync_floor"); }
 BENCHMARK(BM_Sync_WriteFloor)->Threads(1)->Threads(4)->UseRealTime();
 
-// The floor for any writer that keeps its lines whole with a lock, as a synchronous logger's
-// caller and spdlog's _mt sink do.
 void BM_Sync_LockedWriteFloor(benchmark::State& state) {
-    static int fd = -1;
-    static std::mutex mutex;
-    static std::string path;
-    static std::string line;
-    if (state.thread_index() == 0) {
-        path = FreshFile("sync_locked_floor");
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        line = MakeLogMessage(AutoTimedMessage(std::string(kText), INFO)) + "\n";
-    }
-    for (auto _ : state) {
-        std::lock_guard lock(mutex);
-        if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-            state.SkipWithError("write failed");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-    if (state.thread_index() == 0) {
-        ::close(fd);
-        CheckLines(state, path, static_cast<long>(state.iterations()) * state.threads());
-    }
+    WriteFloor<true>(state, "sync_locked_floor");
 }
 BENCHMARK(BM_Sync_LockedWriteFloor)->Threads(4)->UseRealTime();
 
