@@ -1,8 +1,6 @@
 // Feeds arbitrary bytes to the channels provider as a channels file: every input must end in a
 // configuration error, a standard conversion or look-up error, or a provider that answers every
 // query; never in a crash, a leak or a sanitizer report.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,31 +9,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "FuzzInputFile.h"
 #include "service_config/ChannelsProvider.h"
 #include "system/Exception.h"
 
 namespace {
 
-// The file each input is written to; removed when the fuzzer exits.
-class InputFile {
-public:
-    InputFile() {
-        const char* dir = std::getenv("TMPDIR");
-        path_ = std::string(dir ? dir : "/tmp") + "/service_config_fuzz." +
-                std::to_string(getpid()) + ".xml";
-    }
-    ~InputFile() { std::remove(path_.c_str()); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 const std::string& InputPath() {
-    static const InputFile file;
+    static const Korvel::Config::Fuzzing::InputFile file("service_config_fuzz");
     return file.Path();
 }
 

@@ -4,8 +4,6 @@
 // standard conversion or look-up error, or a service that answers every query; after any
 // update the undo must bring back the example configuration. Never a crash, a leak or a
 // sanitizer report.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "FuzzInputFile.h"
 #include "service_config/ServiceInterface.h"
 #include "system/Exception.h"
 
@@ -22,26 +21,8 @@ namespace {
 
 using Korvel::Config::ServiceInterface;
 
-// The file each input is written to; removed when the fuzzer exits.
-class InputFile {
-public:
-    InputFile() {
-        const char* dir = std::getenv("TMPDIR");
-        path_ = std::string(dir ? dir : "/tmp") + "/service_files_fuzz." +
-                std::to_string(getpid()) + ".xml";
-    }
-    ~InputFile() { std::remove(path_.c_str()); }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 const std::string& InputPath() {
-    static const InputFile file;
+    static const Korvel::Config::Fuzzing::InputFile file("service_files_fuzz");
     return file.Path();
 }
 

@@ -78,11 +78,12 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-// Reads `from` to its end and writes every byte to `to`.
-bool CopyContent(int from, int to) {
+// Reads `fd` to its end and hands every chunk to `take`; false when a read or `take` fails.
+template <typename Take>
+bool ReadChunks(int fd, Take take) {
     std::array<char, 64 * 1024> buffer{};
     for (;;) {
-        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -92,31 +93,24 @@ bool CopyContent(int from, int to) {
         if (got == 0) {
             return true;
         }
-        if (!WriteAll(to, buffer.data(), static_cast<size_t>(got))) {
+        if (!take(buffer.data(), static_cast<size_t>(got))) {
             return false;
         }
     }
 }
 
+// Reads `from` to its end and writes every byte to `to`.
+bool CopyContent(int from, int to) {
+    return ReadChunks(from,
+                      [to](const char* data, size_t size) { return WriteAll(to, data, size); });
+}
+
 bool ReadWhole(const std::string& path, std::vector<char>& content) {
     FileDescriptor in = OpenForReading(path);
-    if (!in.IsOpen()) {
-        return false;
-    }
-    std::array<char, 64 * 1024> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
-        content.insert(content.end(), buffer.data(), buffer.data() + got);
-    }
+    return in.IsOpen() && ReadChunks(in.Get(), [&content](const char* data, size_t size) {
+               content.insert(content.end(), data, data + size);
+               return true;
+           });
 }
 
 void SyncDirectory(const std::string& directory) {
@@ -152,8 +146,8 @@ bool CopyToNewFile(const std::string& to, const std::string& from) {
         return false;
     }
     // O_EXCL refuses any existing name and never follows a link.
-    FileDescriptor out(
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    FileDescriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR));
     if (!out.IsOpen()) {
         return false;
     }
@@ -189,8 +183,7 @@ bool ReplaceFile(const std::string& target, const std::string& from) {
         return false;
     }
     RemoveOnFailure cleanup(temporary);
-    if (!CopyContent(in.Get(), out.Get()) ||
-        ::fchmod(out.Get(), original.st_mode & 07777) != 0) {
+    if (!CopyContent(in.Get(), out.Get()) || ::fchmod(out.Get(), original.st_mode & 07777) != 0) {
         return false;
     }
     if (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) {

@@ -1194,20 +1194,14 @@ void XmlServiceImpl::SettleBackupAfterFailedReplace() const {
 // --- Service-mode queries ----------------------------------------------------------------------
 
 std::map<std::string, Log::Level> XmlServiceImpl::GetLoggerSettings() const {
-    std::lock_guard lock(mutex_);
-    return loggerSettings_;
+    return CopyLocked(loggerSettings_);
 }
 
 GrpcConfig XmlServiceImpl::GetLoggerManagingConfig() const {
-    std::lock_guard lock(mutex_);
-    const auto found = serverConfigs_.find(ServiceLoggerManagerTag);
-    return found != serverConfigs_.end() ? found->second : GrpcConfig{};
+    return FoundOrEmpty(serverConfigs_, ServiceLoggerManagerTag);
 }
 
-std::uint32_t XmlServiceImpl::GetPingInterval() const {
-    std::lock_guard lock(mutex_);
-    return pingInterval_;
-}
+std::uint32_t XmlServiceImpl::GetPingInterval() const { return CopyLocked(pingInterval_); }
 
 ChannelInfo XmlServiceImpl::GetChannelInfo(std::uint32_t signalId) const {
     std::lock_guard lock(mutex_);
@@ -1215,63 +1209,41 @@ ChannelInfo XmlServiceImpl::GetChannelInfo(std::uint32_t signalId) const {
     return found != channelInfoBySignal_.end() ? *found->second : ChannelInfo{};
 }
 
-CsArchiveConfig XmlServiceImpl::GetCsArchiveConfig() const {
-    std::lock_guard lock(mutex_);
-    return archiveConfig_;
-}
+CsArchiveConfig XmlServiceImpl::GetCsArchiveConfig() const { return CopyLocked(archiveConfig_); }
 
 CsExternalArchiveConfig XmlServiceImpl::GetCsExternalArchiveConfig() const {
-    std::lock_guard lock(mutex_);
-    return externalArchiveConfig_;
+    return CopyLocked(externalArchiveConfig_);
 }
 
 std::vector<Service::LoggingParameters> XmlServiceImpl::GetLoggingConfig(
     const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    const auto found = loggingConfigs_.find(key);
-    return found != loggingConfigs_.end() ? found->second
-                                          : std::vector<Service::LoggingParameters>{};
+    return FoundOrEmpty(loggingConfigs_, key);
 }
 
 GrpcConfig XmlServiceImpl::GetServerConfig(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    const auto found = serverConfigs_.find(key);
-    return found != serverConfigs_.end() ? found->second : GrpcConfig{};
+    return FoundOrEmpty(serverConfigs_, key);
 }
 
-CsStrategy XmlServiceImpl::GetCsStrategy() const {
-    std::lock_guard lock(mutex_);
-    return csStrategy_;
-}
+CsStrategy XmlServiceImpl::GetCsStrategy() const { return CopyLocked(csStrategy_); }
 
 std::vector<CsChannelConfig> XmlServiceImpl::GetCsChannels() const {
-    std::lock_guard lock(mutex_);
-    return csChannels_;
+    return CopyLocked(csChannels_);
 }
 
 std::vector<ServiceParameters> XmlServiceImpl::GetMonitorConfig() const {
-    std::lock_guard lock(mutex_);
-    return services_;
+    return CopyLocked(services_);
 }
 
-ConfigVersion XmlServiceImpl::GetConfigVersion() const {
-    std::lock_guard lock(mutex_);
-    return configVersion_;
-}
+ConfigVersion XmlServiceImpl::GetConfigVersion() const { return CopyLocked(configVersion_); }
 
 AlgoBlockLibraries XmlServiceImpl::GetAlgoBlockLibraries() const {
-    std::lock_guard lock(mutex_);
-    return algoBlockLibraries_;
+    return CopyLocked(algoBlockLibraries_);
 }
 
-std::vector<TechProg> XmlServiceImpl::GetTechProgs() const {
-    std::lock_guard lock(mutex_);
-    return techProgs_;
-}
+std::vector<TechProg> XmlServiceImpl::GetTechProgs() const { return CopyLocked(techProgs_); }
 
 std::vector<SharedResource> XmlServiceImpl::GetTechProgSharedResources() const {
-    std::lock_guard lock(mutex_);
-    return sharedResources_;
+    return CopyLocked(sharedResources_);
 }
 
 SignalSet XmlServiceImpl::GetSignalSet(const std::string& name) const {
@@ -1280,13 +1252,11 @@ SignalSet XmlServiceImpl::GetSignalSet(const std::string& name) const {
 }
 
 CsRedundancyConfig XmlServiceImpl::GetCsRedundancyConfig() const {
-    std::lock_guard lock(mutex_);
-    return redundancyConfig_;
+    return CopyLocked(redundancyConfig_);
 }
 
 RegistrySettings XmlServiceImpl::GetRegistrySettings() const {
-    std::lock_guard lock(mutex_);
-    return registrySettings_;
+    return CopyLocked(registrySettings_);
 }
 
 std::string XmlServiceImpl::GetName(const std::string& guid) const {

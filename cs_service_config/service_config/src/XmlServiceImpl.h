@@ -197,6 +197,20 @@ private:
     bool BackupIsFree() const;
     void SettleBackupAfterFailedReplace() const;
 
+    // A copy of `member` made under the mutex.
+    template <typename T>
+    T CopyLocked(const T& member) const {
+        std::lock_guard lock(mutex_);
+        return member;
+    }
+    // A copy of the entry under `key`, or the empty value; made under the mutex.
+    template <typename Map, typename Key>
+    typename Map::mapped_type FoundOrEmpty(const Map& map, const Key& key) const {
+        std::lock_guard lock(mutex_);
+        const auto found = map.find(key);
+        return found != map.end() ? found->second : typename Map::mapped_type{};
+    }
+
     // Nothing is logged without a logger.
     void WriteLog(Log::Level level, const std::string& text) const;
 

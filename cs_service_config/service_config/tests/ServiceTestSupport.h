@@ -148,6 +148,16 @@ inline void PrintTo(const GrpcConfig& c, std::ostream* out) {
     *out << "{\"" << c.ip << "\", " << c.port << ", \"" << c.secondIp << "\", " << c.secondPort
          << "}";
 }
+inline bool operator==(const CsStrategy& a, const CsStrategy& b) {
+    return std::tie(a.type, a.cycle_time) == std::tie(b.type, b.cycle_time);
+}
+inline bool operator==(const CsRedundancyConfig& a, const CsRedundancyConfig& b) {
+    return std::tie(a.configured, a.defaultActivity) == std::tie(b.configured, b.defaultActivity);
+}
+inline bool operator==(const RegistrySettings& a, const RegistrySettings& b) {
+    return std::tie(a.UseEnchancedLogging, a.MaxSkippedPings) ==
+           std::tie(b.UseEnchancedLogging, b.MaxSkippedPings);
+}
 inline bool operator==(const ServiceParameters& a, const ServiceParameters& b) {
     return std::tie(a.path, a.parameters, a.name, a.reg_delay, a.reg_attempts) ==
            std::tie(b.path, b.parameters, b.name, b.reg_delay, b.reg_attempts);

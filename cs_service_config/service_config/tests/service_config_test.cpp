@@ -65,15 +65,10 @@ TEST_F(ExampleService, AnswersTheStaticFilesSettings) {
     EXPECT_TRUE(service->GetLoggingConfig("ApiGateway").empty());
     EXPECT_TRUE(service->GetLoggingConfig("nobody").empty());
 
-    const CsStrategy strategy = service->GetCsStrategy();
-    EXPECT_EQ(strategy.type, StrategyType::Multithread);
-    EXPECT_EQ(strategy.cycle_time, 20U);
-    const CsRedundancyConfig redundancy = service->GetCsRedundancyConfig();
-    EXPECT_TRUE(redundancy.configured);
-    EXPECT_EQ(redundancy.defaultActivity, ActivityState::ACTIVE);
-    const RegistrySettings registry = service->GetRegistrySettings();
-    EXPECT_TRUE(registry.UseEnchancedLogging);
-    EXPECT_EQ(registry.MaxSkippedPings, 12U);
+    EXPECT_TRUE(service->GetCsStrategy() == (CsStrategy{StrategyType::Multithread, 20}));
+    EXPECT_TRUE(service->GetCsRedundancyConfig() ==
+                (CsRedundancyConfig{true, ActivityState::ACTIVE}));
+    EXPECT_TRUE(service->GetRegistrySettings() == (RegistrySettings{true, 12}));
 
     EXPECT_EQ(service->GetMonitorConfig(),
               (std::vector<ServiceParameters>{{"/dev/null", "-v", "config", 15, 3},
@@ -385,12 +380,9 @@ TEST(ServiceStaticFile, OptionalPartsKeepTheirDefaults) {
         CreateServiceConfig(dir.Write("static.xml", trimmed), dir.Write("user.xml", user), nullptr);
     EXPECT_EQ(service->GetServerConfig("Archive"), GrpcConfig{});
     EXPECT_TRUE(service->GetLoggingConfig("Archive").empty());
-    const CsRedundancyConfig redundancy = service->GetCsRedundancyConfig();
-    EXPECT_FALSE(redundancy.configured);
-    EXPECT_EQ(redundancy.defaultActivity, ActivityState::UNDEFINED);
-    const RegistrySettings registry = service->GetRegistrySettings();
-    EXPECT_FALSE(registry.UseEnchancedLogging);
-    EXPECT_EQ(registry.MaxSkippedPings, 6U);
+    EXPECT_TRUE(service->GetCsRedundancyConfig() ==
+                (CsRedundancyConfig{false, ActivityState::UNDEFINED}));
+    EXPECT_TRUE(service->GetRegistrySettings() == (RegistrySettings{false, 6}));
     EXPECT_TRUE(service->GetAlgoBlockLibraries().paths.empty());
     EXPECT_TRUE(service->GetTechProgs().empty());
 }

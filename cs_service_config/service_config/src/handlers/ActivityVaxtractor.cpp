@@ -1,8 +1,8 @@
 #include "handlers/ActivityVaxtractor.h"
 
-#include <string_view>
 #include <utility>
 
+#include "handlers/Helpers.h"
 #include "system/Exception.h"
 #include "xml_parser/XmlNodeHelpers.h"
 
@@ -30,16 +30,13 @@ void ActivityVaxtractor::Apply(tinyxml2::XMLNode* node) {
     if (type == nullptr) {
         KORVEL_THROW("Activity for REDUNDANCY is missed");
     }
-    const std::string_view word(type);
-    for (const auto& row : activityKeywords) {
-        if (word == row.keyword) {
-            if (callback_) {
-                callback_(row.state);
-            }
-            return;
-        }
+    const ActivityKeyword* row = FindKeyword(activityKeywords, type);
+    if (row == nullptr) {
+        KORVEL_THROW("Unknown ActivityState for Redundancy");
     }
-    KORVEL_THROW("Unknown ActivityState for Redundancy");
+    if (callback_) {
+        callback_(row->state);
+    }
 }
 
 }  // namespace Korvel::Config

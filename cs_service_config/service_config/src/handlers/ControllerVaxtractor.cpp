@@ -1,6 +1,5 @@
 #include "handlers/ControllerVaxtractor.h"
 
-#include <cstring>
 #include <utility>
 
 #include "handlers/Helpers.h"
@@ -12,7 +11,7 @@ namespace Korvel::Config {
 namespace {
 
 struct ControllerWord {
-    const char* word;
+    const char* keyword;
     ControllerType type;
 };
 
@@ -44,15 +43,11 @@ ControllerVaxtractor::ControllerVaxtractor(std::function<void(const CsChannelCon
     : callback_(std::move(callback)) {}
 
 ControllerType ControllerVaxtractor::GetType(tinyxml2::XMLNode* node) {
-    const char* word = Common::GetNodeAttr(node, "type");
-    if (word != nullptr) {
-        for (const auto& row : controllerWords) {
-            if (std::strcmp(word, row.word) == 0) {
-                return row.type;
-            }
-        }
+    const ControllerWord* row = FindKeyword(controllerWords, Common::GetNodeAttr(node, "type"));
+    if (row == nullptr) {
+        KORVEL_THROW("Incorrect controller type");
     }
-    KORVEL_THROW("Incorrect controller type");
+    return row->type;
 }
 
 void ControllerVaxtractor::Apply(tinyxml2::XMLNode* node) {

@@ -45,17 +45,8 @@ const SignalTypeKeyword signalTypeKeywords[26] = {
 };
 
 Log::Level GetLevel(tinyxml2::XMLNode* node) {
-    const char* text = Common::GetNodeText(node);
-    if (text == nullptr) {
-        return Log::DEBUG;
-    }
-    const std::string_view word(text);
-    for (const auto& row : levelKeywords) {
-        if (word == row.keyword) {
-            return row.level;
-        }
-    }
-    return Log::DEBUG;
+    const LevelKeyword* row = FindKeyword(levelKeywords, Common::GetNodeText(node));
+    return row != nullptr ? row->level : Log::DEBUG;
 }
 
 System::SignalType GetType(tinyxml2::XMLNode* node) {
@@ -63,13 +54,11 @@ System::SignalType GetType(tinyxml2::XMLNode* node) {
     if (text == nullptr) {
         KORVEL_THROW("Command type is missing");
     }
-    const std::string_view word(text);
-    for (const auto& row : signalTypeKeywords) {
-        if (word == row.keyword) {
-            return row.type;
-        }
+    const SignalTypeKeyword* row = FindKeyword(signalTypeKeywords, text);
+    if (row == nullptr) {
+        KORVEL_THROW("Command type is unknown");
     }
-    KORVEL_THROW("Command type is unknown");
+    return row->type;
 }
 
 const Protocol& FindProtocolInfo(const std::vector<ProtoLib>& libraries, const std::string& type) {

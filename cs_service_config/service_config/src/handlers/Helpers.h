@@ -3,9 +3,11 @@
 
 #include <tinyxml2.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log/Level.h"
@@ -41,6 +43,22 @@ struct SignalTypeKeyword {
 extern const LevelKeyword levelKeywords[8];
 // No row for TIMESTAMP: a file cannot declare a signal or command of that type.
 extern const SignalTypeKeyword signalTypeKeywords[26];
+
+// The first row whose `keyword` equals `text` exactly, case included; null for a null text or
+// when no row does.
+template <typename Row, std::size_t N>
+const Row* FindKeyword(const Row (&rows)[N], const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    const std::string_view word(text);
+    for (const Row& row : rows) {
+        if (word == row.keyword) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 // The level named by the node's text; DEBUG for a null node, no text or an unknown word.
 Log::Level GetLevel(tinyxml2::XMLNode* node);

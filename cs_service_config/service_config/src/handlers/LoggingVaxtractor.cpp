@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "handlers/Helpers.h"
@@ -37,16 +36,12 @@ constexpr FacilityKeyword facilityKeywords[] = {
 };
 
 Service::MessageHandlerType GetMessageHandlerType(tinyxml2::XMLNode* node) {
-    const char* text = Common::GetNodeText(FindRequiredNode(node, "Type"));
-    if (text != nullptr) {
-        const std::string_view word(text);
-        for (const auto& row : handlerTypeKeywords) {
-            if (word == row.keyword) {
-                return row.type;
-            }
-        }
+    const HandlerTypeKeyword* row =
+        FindKeyword(handlerTypeKeywords, Common::GetNodeText(FindRequiredNode(node, "Type")));
+    if (row == nullptr) {
+        KORVEL_THROW("Incorrect logger type");
     }
-    KORVEL_THROW("Incorrect logger type");
+    return row->type;
 }
 
 std::string GetPath(tinyxml2::XMLNode* node) {
@@ -58,16 +53,12 @@ std::string GetPath(tinyxml2::XMLNode* node) {
 }
 
 Log::Facility GetFacility(tinyxml2::XMLNode* node) {
-    const char* text = Common::GetNodeText(FindRequiredNode(node, "Facility"));
-    if (text != nullptr) {
-        const std::string_view word(text);
-        for (const auto& row : facilityKeywords) {
-            if (word == row.keyword) {
-                return row.facility;
-            }
-        }
+    const FacilityKeyword* row =
+        FindKeyword(facilityKeywords, Common::GetNodeText(FindRequiredNode(node, "Facility")));
+    if (row == nullptr) {
+        KORVEL_THROW("Incorrect facility");
     }
-    KORVEL_THROW("Incorrect facility");
+    return row->facility;
 }
 
 std::uint32_t GetLimit(tinyxml2::XMLNode* node) {
