@@ -176,8 +176,10 @@ bool ReplaceFile(const std::string& target, const std::string& from) {
     }
     const std::filesystem::path targetPath(resolved);
     const std::string directory = targetPath.parent_path().string();
-    std::string temporary =
-        (targetPath.parent_path() / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += targetPath.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (targetPath.parent_path() / name).string();
     FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!out.IsOpen()) {
         return false;
