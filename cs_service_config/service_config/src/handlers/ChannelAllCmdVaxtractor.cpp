@@ -2,32 +2,10 @@
 
 #include <utility>
 
-#include "handlers/AttributeGenerator.h"
+#include "handlers/AllNotation.h"
 #include "handlers/Helpers.h"
-#include "system/Exception.h"
-#include "xml_parser/XmlNodeHelpers.h"
 
 namespace Korvel::Config {
-
-namespace {
-
-void MakeAttrGenerators(std::map<std::string, AttributeGenerator>& generators,
-                        const std::vector<std::string>& names, tinyxml2::XMLNode* node) {
-    for (const auto& entry : names) {
-        const auto attribute = ParseAttributeName(entry);
-        const char* text = Common::GetNodeAttr(node, attribute.name);
-        if (text != nullptr) {
-            // Built even when the name is taken, so that its value is still checked.
-            AttributeGenerator generator(text);
-            generators.emplace(attribute.name, std::move(generator));
-        } else if (attribute.required) {
-            KORVEL_THROW(std::string("AllCommands notation: command attribute '") + attribute.name +
-                         "' is missing");
-        }
-    }
-}
-
-}  // namespace
 
 ChannelAllCmdVaxtractor::ChannelAllCmdVaxtractor(
     const std::vector<CsChannelConfig>& channels, const std::vector<ProtoLib>& libraries,
@@ -41,26 +19,11 @@ ChannelAllCmdVaxtractor::ChannelAllCmdVaxtractor(
 
 void ChannelAllCmdVaxtractor::Apply(tinyxml2::XMLNode* node) {
     const Protocol& protocol = FindProtocolInfo(libraries_, CurrentChannel(channels_).type);
-    std::map<std::string, AttributeGenerator> generators;
-    MakeAttrGenerators(generators, protocol.cmd_attributes, node);
-    if (direction_ == "Rx") {
-        MakeAttrGenerators(generators, protocol.cmd_attr_rx, node);
-    } else if (direction_ == "Tx") {
-        MakeAttrGenerators(generators, protocol.cmd_attr_tx, node);
-    }
-    if (!callback_) {
-        return;
-    }
-    for (const auto& [name, generator] : generators) {
-        generator.CheckCapacity(commands_.size());
-    }
-    for (const auto& [id, command] : commands_) {
-        CsCommand record;
-        record.id = id;
-        for (auto& [name, generator] : generators) {
-            record.attributes.emplace_hint(record.attributes.end(), name, generator.GetNextValue());
-        }
-        callback_(record);
+    auto generators =
+        MakeAllNotationGenerators(node, direction_, protocol.cmd_attributes, protocol.cmd_attr_rx,
+                                  protocol.cmd_attr_tx, "AllCommands notation: command");
+    if (callback_) {
+        GenerateAllRecords(generators, commands_, callback_);
     }
 }
 
