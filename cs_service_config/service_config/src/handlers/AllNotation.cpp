@@ -10,9 +10,10 @@ namespace Korvel::Config {
 
 namespace {
 
-void AddGenerators(std::map<std::string, AttributeGenerator>& generators,
-                   const std::vector<std::string>& names, tinyxml2::XMLNode* node,
-                   const char* notation) {
+// Its name appears in the texts it throws: keep it.
+void MakeAttrGenerators(std::map<std::string, AttributeGenerator>& generators,
+                        const std::vector<std::string>& names, tinyxml2::XMLNode* node,
+                        const char* notation) {
     for (const auto& entry : names) {
         const auto attribute = ParseAttributeName(entry);
         const char* text = Common::GetNodeAttr(node, attribute.name);
@@ -32,11 +33,11 @@ std::map<std::string, AttributeGenerator> MakeAllNotationGenerators(
     tinyxml2::XMLNode* node, const std::string& direction, const std::vector<std::string>& common,
     const std::vector<std::string>& rx, const std::vector<std::string>& tx, const char* notation) {
     std::map<std::string, AttributeGenerator> generators;
-    AddGenerators(generators, common, node, notation);
+    MakeAttrGenerators(generators, common, node, notation);
     if (direction == "Rx") {
-        AddGenerators(generators, rx, node, notation);
+        MakeAttrGenerators(generators, rx, node, notation);
     } else if (direction == "Tx") {
-        AddGenerators(generators, tx, node, notation);
+        MakeAttrGenerators(generators, tx, node, notation);
     }
     return generators;
 }
