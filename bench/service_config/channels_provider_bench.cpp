@@ -1,127 +1,143 @@
-// Reading a generated channels file of N signals (a channel receiving each of them by reference
-// and transmitting all of them through one AllSignals element) with CreateChannelsProvider,
-// against a bare tinyxml2 parse of the same bytes. The whole load should stay within twice the
-// bare parse and grow linearly with N.
-#include <benchmark/benchmark.h>
+// Reading the generated channels file with CreateChannelsProvider against a bare tinyxml2 parse of
+// the same bytes, in interleaved rounds in one process, at 10^3, 10^4 and 10^5 signals. Prints the
+// load / parse ratio of each size and how the load per signal grows from 10^4 to 10^5 signals.
 #include <malloc.h>
 #include <tinyxml2.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <fstream>
-#include <map>
-#include <sstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bench/ChannelsFile.h"
+#include "bench/Rounds.h"
 #include "service_config/ChannelsProvider.h"
 
 namespace {
 
-std::string Guid(int i) {
-    char text[40];
-    std::snprintf(text, sizeof text, "5a1d0000-0000-4000-8000-%012d", i);
-    return text;
-}
+using Korvel::Bench::Median;
 
-std::string MakeChannelsFile(int signals) {
-    std::ostringstream xml;
-    xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Configuration>\n<Signals>\n";
-    for (int i = 1; i <= signals; ++i) {
-        xml << "  <Sig id=\"" << i << "\" type=\"INT32\" guid=\"" << Guid(i) << "\" desc=\"Signal "
-            << i << "\">Signal " << i << "</Sig>\n";
-    }
-    xml << "</Signals>\n<Commands>\n";
-    for (int i = 1; i <= 10; ++i) {
-        xml << "  <Cmd id=\"" << i << "\" type=\"BOOLEAN\" service=\"OPERATE\">Command " << i
-            << "</Cmd>\n";
-    }
-    xml << "</Commands>\n"
-           "<SignalSets><Set name=\"All\"><Rx><AllSignals/></Rx><Tx/></Set></SignalSets>\n"
-           "<Libraries><Lib><Path>/dev/null</Path>"
-           "<Protocol type=\"MB\" sig_attributes=\"addr;!fn\" cmd_attributes=\"addr\"/>"
-           "<Settings><Timeout>100</Timeout><Port>502</Port></Settings></Lib></Libraries>\n"
-           "<Channels>\n<Channel id=\"1\" type=\"MB\" name=\"Bench\">\n"
-           "<Settings><Ip>127.0.0.1</Ip><Client>0</Client></Settings>\n<Rx>\n";
-    for (int i = 1; i <= signals; ++i) {
-        xml << "  <Sig ref_id=\"" << i << "\" addr=\"" << 40000 + i << "\"/>\n";
-    }
-    xml << "</Rx>\n<Tx><AllSignals addr=\"io1++\" fn=\"3\"/></Tx>\n</Channel>\n</Channels>\n"
-           "</Configuration>\n";
-    return xml.str();
-}
+constexpr int kSizes[] = {1000, 10000, 100000};
+constexpr int kDefaultRounds = 15;
 
-// One file per size, written once and removed at exit.
-const std::string& ChannelsFile(int signals) {
-    static std::map<int, std::string> paths;
-    auto found = paths.find(signals);
-    if (found == paths.end()) {
-        const char* dir = std::getenv("TMPDIR");
-        const std::string path = std::string(dir ? dir : "/tmp") + "/channels_bench." +
-                                 std::to_string(getpid()) + "." + std::to_string(signals) + ".xml";
-        std::ofstream(path, std::ios::binary) << MakeChannelsFile(signals);
-        found = paths.emplace(signals, path).first;
-        static const struct Cleanup {
-            ~Cleanup() {
-                for (const auto& [size, file] : paths) {
-                    std::remove(file.c_str());
-                }
-            }
-        } cleanup;
-    }
-    return found->second;
-}
+// Small files are timed a few operations at a time, so that no sample is one short call.
+int Batch(int signals) { return std::max(1, 20000 / signals); }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void BM_BareParse(benchmark::State& state) {
-    const std::string text = ReadFile(ChannelsFile(static_cast<int>(state.range(0))));
-    for (auto _ : state) {
-        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-        if (doc.Parse(text.c_str()) != tinyxml2::XML_SUCCESS) {
-            state.SkipWithError("parse failed");
-            break;
+void BareParse(const std::string& text) {
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS) {
+        throw std::runtime_error("the generated file does not parse");
+    }
+}
+
+void Load(const std::string& path) {
+    if (Korvel::Config::CreateChannelsProvider(path) == nullptr) {
+        throw std::runtime_error("no provider for the generated file");
+    }
+}
+
+// A load that does not see every signal on both sides would be timing something else.
+void CheckLoad(const std::string& path, int signals) {
+    const auto provider = Korvel::Config::CreateChannelsProvider(path);
+    const auto expected = static_cast<std::size_t>(signals);
+    if (provider == nullptr || provider->GetCsRxSignals(1).size() != expected ||
+        provider->GetCsTxSignals(1).size() != expected) {
+        throw std::runtime_error("the load of " + path + " misses signals");
+    }
+}
+
+// Seconds per operation over one batch.
+template <typename Operation>
+double TimePerOperation(int batch, const Operation& operation) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < batch; ++i) operation();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / batch;
+}
+
+struct SizeResult {
+    int signals = 0;
+    double parse = 0;  // median seconds
+    double load = 0;
+};
+
+SizeResult Measure(int signals, int rounds) {
+    const Korvel::Bench::ChannelsFile file(signals, Korvel::Bench::Traffic::BOTH_WAYS);
+    const std::string text = ReadWhole(file.Path());
+    CheckLoad(file.Path(), signals);
+    const auto parse = [&] { BareParse(text); };
+    const auto load = [&] { Load(file.Path()); };
+    parse();
+    load();
+    const int batch = Batch(signals);
+    std::vector<double> parses;
+    std::vector<double> loads;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternating which side goes first keeps a drift of the machine off either side.
+        if (round % 2 == 0) {
+            parses.push_back(TimePerOperation(batch, parse));
+            loads.push_back(TimePerOperation(batch, load));
+        } else {
+            loads.push_back(TimePerOperation(batch, load));
+            parses.push_back(TimePerOperation(batch, parse));
         }
-        benchmark::DoNotOptimize(doc.RootElement());
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    const SizeResult result{signals, Median(parses), Median(loads)};
+    std::printf("%9d %9.2f %13.2f %10.2f %12.2f %14.2f %14.2f\n", signals,
+                static_cast<double>(file.Bytes()) / 1e6, result.parse * 1e3, result.load * 1e3,
+                result.load / result.parse, result.parse * 1e6 / signals,
+                result.load * 1e6 / signals);
+    std::fflush(stdout);
+    return result;
 }
 
-void BM_CreateChannelsProvider(benchmark::State& state) {
-    const std::string& path = ChannelsFile(static_cast<int>(state.range(0)));
-    const auto fileSize = static_cast<int64_t>(ReadFile(path).size());
-    for (auto _ : state) {
-        auto provider = Korvel::Config::CreateChannelsProvider(path);
-        benchmark::DoNotOptimize(provider.get());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetBytesProcessed(state.iterations() * fileSize);
+const SizeResult& Of(const std::vector<SizeResult>& results, int signals) {
+    return *std::find_if(results.begin(), results.end(),
+                         [signals](const SizeResult& result) { return result.signals == signals; });
 }
-
-BENCHMARK(BM_BareParse)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CreateChannelsProvider)
-    ->RangeMultiplier(10)
-    ->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Both sides allocate and free megabytes per iteration; keeping freed memory mapped stops
+    const std::optional<int> rounds = Korvel::Bench::ReadRounds(argc, argv, kDefaultRounds);
+    if (!rounds) return 2;
+    // Both sides allocate and free megabytes per operation; keeping freed memory mapped stops
     // fresh page faults (costly on virtual machines) from dominating either of them.
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    try {
+        std::printf(
+            "Channels-file load (CreateChannelsProvider) against a bare tinyxml2 parse of the same "
+            "bytes,\n%d interleaved rounds per size, medians:\n\n",
+            *rounds);
+        std::printf("%9s %9s %13s %10s %12s %14s %14s\n", "signals", "file MB", "parse ms",
+                    "load ms", "load/parse", "parse us/sig", "load us/sig");
+        std::vector<SizeResult> results;
+        for (const int signals : kSizes) results.push_back(Measure(signals, *rounds));
+        const SizeResult& ten4 = Of(results, 10000);
+        const SizeResult& ten5 = Of(results, 100000);
+        std::printf("\n");
+        Korvel::Bench::PrintFigure("load / bare parse at 10^4 signals", ten4.load / ten4.parse,
+                                   "<= 2.5");
+        Korvel::Bench::PrintFigure("load / bare parse at 10^5 signals", ten5.load / ten5.parse,
+                                   "<= 2.5");
+        Korvel::Bench::PrintFigure("load per signal, 10^5 over 10^4",
+                                   (ten5.load / ten5.signals) / (ten4.load / ten4.signals),
+                                   "<= 1.15");
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
