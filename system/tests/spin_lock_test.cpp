@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,10 @@
 
 namespace Korvel::Thread {
 namespace {
+
+// The byte plug-ins lock with their own code: 0 free, 1 held. Each lock() below is called only
+// after its byte was seen free, so a fault fails the test instead of hanging it.
+unsigned char Byte(const SpinLock& lock) { return *reinterpret_cast<const unsigned char*>(&lock); }
 
 TEST(SpinLock, IsOneByteSoLocksCanSitInAdjacentBytes) {
     struct Two {
@@ -19,15 +24,25 @@ TEST(SpinLock, IsOneByteSoLocksCanSitInAdjacentBytes) {
     static_assert(sizeof(Two) == 2 && alignof(Two) == 1);
     Two two;
     std::lock_guard<SpinLock> first(two.a);
-    std::lock_guard<SpinLock> second(two.b);  // the neighbour's byte is untouched
+    ASSERT_EQ(Byte(two.b), 0);  // the neighbour's byte is untouched
+    std::lock_guard<SpinLock> second(two.b);
+    EXPECT_EQ(Byte(two.a), 1);
+    EXPECT_EQ(Byte(two.b), 1);
 }
 
 TEST(SpinLock, NewLockIsFreeAndUnlockOfAFreeLockKeepsItFree) {
-    SpinLock lock;
+    // Built over a byte that reads as held, so only the constructor can make it free.
+    unsigned char storage = 1;
+    SpinLock& lock = *new (&storage) SpinLock;
+    ASSERT_EQ(Byte(lock), 0);
     lock.lock();
+    EXPECT_EQ(Byte(lock), 1);
     lock.unlock();
+    EXPECT_EQ(Byte(lock), 0);
     lock.unlock();
+    ASSERT_EQ(Byte(lock), 0);
     lock.lock();
+    EXPECT_EQ(Byte(lock), 1);
     lock.unlock();
 }
 

@@ -1,18 +1,41 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "ServiceTestSupport.h"
+#include "service_config/ChannelsProvider.h"
 #include "service_config/ExceptionCodeStorage.h"
+#include "service_config/ServiceInterface.h"
+#include "system/Exception.h"
 
 namespace Korvel::Config {
 namespace {
 
-TEST(ExceptionCodeStorage, OneCodeForTheWholeProcess) {
-    ExceptionCodeStorage& storage = ExceptionCodeStorage::Instance();
-    EXPECT_EQ(&storage, &ExceptionCodeStorage::Instance());
-    storage.code = DUPLICATE_CHANNEL;
-    EXPECT_EQ(ExceptionCodeStorage::Instance().code, 22);
+using Testing::Edit;
+using Testing::EditSample;
+using Testing::ExampleStaticPath;
+using Testing::ExampleUser;
+using Testing::ExampleUserPath;
+using Testing::TempDir;
+
+TEST(ExceptionCodeStorage, ACodeStoredThroughOneObjectIsReportedByAnother) {
+    const TempDir dir;
+    const auto service = CreateServiceConfig(ExampleStaticPath(), ExampleUserPath(), nullptr);
+    ExceptionCodeStorage::Instance().code = Testing::untouchedCode;
+    // A channels file read by an object of its own stores the code of its duplicate signal...
+    const std::string channels = dir.Write(
+        "channels.xml", EditSample(R"(<Sig id="4" type="INT8U">)", R"(<Sig id="1" type="INT8U">)"));
+    EXPECT_THROW(CreateChannelsProvider(channels), System::Exception);
+    // ...which the service reports for its own rejected update, whose handler error stores none.
+    const std::string user =
+        dir.Write("user.xml", Edit(ExampleUser(), R"(cycle_time="100")", R"(cycle_time="0")"));
+    testing::internal::CaptureStdout();
+    const UpdateResult result = service->UpdateConfig(user);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.code, DUPLICATE_SIGNAL_ID);
 }
 
 TEST(ExceptionCodeStorage, WritesFromSeveralThreadsLeaveOneOfTheWrittenCodes) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ServiceTestSupport.h"
@@ -151,6 +153,58 @@ TEST_F(ExampleService, SignalSetsNamesAndUnknownKeys) {
     EXPECT_EQ(service->GetName("33333333-0000-0000-0000-000000000003"), "Feeder B");
     EXPECT_EQ(service->GetName("44444444-0000-0000-0000-000000000100"), "Static feeder");
     EXPECT_EQ(service->GetName("00000000-0000-0000-0000-000000000000"), "");
+}
+
+TEST(ServiceUserFile, TheFirstRecordOfAGuidKeepsTheName) {
+    const std::string breaker = "11111111-0000-0000-0000-000000000001";
+    const std::string open = "22222222-0000-0000-0000-000000000001";
+    const std::string staticFeeder = "44444444-0000-0000-0000-000000000100";
+    struct Case {
+        const char* description;
+        std::vector<std::pair<std::string, std::string>> edits;
+        std::string guid;
+        const char* name;
+    };
+    const std::vector<Case> cases{
+        {"a later signal", {{"11111111-0000-0000-0000-000000000003", breaker}}, breaker, "Breaker"},
+        {"a command after a signal", {{open, breaker}}, breaker, "Breaker"},
+        {"a channel after a command",
+         {{"33333333-0000-0000-0000-000000000001", open}},
+         open,
+         "Open"},
+        {"a static file's channel after a user channel",
+         {{"33333333-0000-0000-0000-000000000003", staticFeeder}},
+         staticFeeder,
+         "Feeder B"},
+        {"two signals without guid",
+         {{R"( guid="11111111-0000-0000-0000-000000000002")", ""},
+          {R"( guid="11111111-0000-0000-0000-000000000003")", ""}},
+         "",
+         "Current"},
+    };
+    const TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        std::string user = ExampleUser();
+        for (const auto& [pattern, replacement] : c.edits) {
+            user = Edit(user, pattern, replacement);
+        }
+        const auto service =
+            CreateServiceConfig(ExampleStaticPath(), dir.Write("user.xml", user), nullptr);
+        EXPECT_EQ(service->GetName(c.guid), c.name);
+    }
+}
+
+TEST(ServiceUserFile, ASetNamedDefaultSetExtendsTheOneAlwaysPresent) {
+    const std::string user =
+        Edit(ExampleUser(), "<SignalSets>",
+             R"(<SignalSets><Set name="DefaultSet"><Rx><Sig ref_id="4"/></Rx><Tx/></Set>)");
+    const TempDir dir;
+    const auto service =
+        CreateServiceConfig(ExampleStaticPath(), dir.Write("user.xml", user), nullptr);
+    const SignalSet set = service->GetSignalSet("DefaultSet");
+    EXPECT_EQ(set.rx, (std::vector<std::uint32_t>{4}));
+    EXPECT_TRUE(set.tx.empty());
 }
 
 TEST_F(ExampleService, IndexesEachSignalToTheChannelThatCarriesIt) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -286,12 +287,36 @@ TEST_F(ServiceUpdate, ReReadingStartsFromAnEmptyUserConfiguration) {
     EXPECT_EQ(service->GetLoggingConfig("Logger").size(), 1U);
     EXPECT_EQ(service->GetLoggingConfig("Config").size(), 2U);
     EXPECT_TRUE(service->GetSignalSet("DefaultSet").rx.empty());
+    // A set of a name already present is extended: left over, it would hold its ids twice.
+    EXPECT_EQ(service->GetSignalSet("Feeder").rx, (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(service->GetSignalSet("Feeder").tx, (std::vector<std::uint32_t>{3}));
 
     // The candidate moves signal 1 off channel 3: its index entry goes with it.
     EXPECT_EQ(service->UpdateConfig(candidatePath), succeeded);
     EXPECT_EQ(service->GetChannelInfo(1).name, "Feeder A");
     EXPECT_EQ(service->GetChannelInfo(3).name, "Feeder B");
     EXPECT_EQ(service->GetLoggerSettings().at("archive"), Log::WARNING);
+}
+
+TEST_F(ServiceUpdate, NamesByGuidComeFromTheNewFileOnly) {
+    const std::string voltage = "11111111-0000-0000-0000-000000000003";
+    const std::string adjust = "22222222-0000-0000-0000-000000000002";
+    const std::string moved = "22222222-0000-0000-0000-0000000000aa";
+    std::string renamed = Edit(ExampleUser(), ">Voltage<", ">Busbar<");
+    renamed = Edit(renamed, adjust, moved);
+    ASSERT_EQ(service->GetName(voltage), "Voltage");
+    ASSERT_EQ(service->GetName(adjust), "Adjust");
+
+    // A name left over from the earlier file would keep its GUID: the first record wins.
+    EXPECT_EQ(service->UpdateConfig(dir.Write("renamed.xml", renamed)), succeeded);
+    EXPECT_EQ(service->GetName(voltage), "Busbar");
+    EXPECT_EQ(service->GetName(adjust), "");
+    EXPECT_EQ(service->GetName(moved), "Adjust");
+    EXPECT_EQ(service->GetName("44444444-0000-0000-0000-000000000100"), "Static feeder");
+
+    EXPECT_EQ(service->UndoUpdate(), succeeded);
+    EXPECT_EQ(service->GetName(voltage), "Voltage");
+    EXPECT_EQ(service->GetName(moved), "");
 }
 
 TEST_F(ServiceUpdate, ArchiveSettingsTheNewFileOmitsKeepTheirValues) {
