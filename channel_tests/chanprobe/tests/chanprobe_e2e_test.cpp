@@ -320,16 +320,29 @@ TEST_F(ChanprobeTest, ADelayedConnectionShowsTheMenuOnceConnected) {
     EXPECT_LT(connected, masked.find(" Main menu"));
 }
 
+// The connection may be gone again before start-up looks: having come once is enough.
 TEST_F(ChanprobeTest, ALostConnectionIsLoggedAndTheMenuGoesOn) {
-    LoopbackConfig config;
-    config.settings = "<DropAfterMs>10</DropAfterMs>";
-    ChanprobeProcess process({WriteFile("drop.xml", config.ToXml()), "-c"}, workDir);
-    ASSERT_TRUE(process.WaitForOutput("Connection lost", seconds(30))) << process.Output();
-    process.Write("gi\nexit\n");
-    process.CloseInput();
-    ASSERT_TRUE(process.WaitForExit(seconds(30)));
-    EXPECT_EQ(process.ExitCode(), 0);
-    EXPECT_NE(process.Output().find("General Interrogation success"), std::string::npos);
+    const char* settings[] = {
+        "<DropAfterMs>0</DropAfterMs>",
+        "<DropAfterMs>10</DropAfterMs>",
+        "<Connect>delayed</Connect><ConnectDelayMs>20</ConnectDelayMs><DropAfterMs>20</"
+        "DropAfterMs>",
+    };
+    for (const char* setting : settings) {
+        SCOPED_TRACE(setting);
+        LoopbackConfig config;
+        config.settings = setting;
+        ChanprobeProcess process({WriteFile("drop.xml", config.ToXml()), "-c"}, workDir);
+        ASSERT_TRUE(process.WaitForOutput("Connection lost", seconds(30))) << process.Output();
+        ASSERT_TRUE(process.WaitForOutput(" Main menu", seconds(30))) << process.Output();
+        process.Write("gi\nexit\n");
+        process.CloseInput();
+        ASSERT_TRUE(process.WaitForExit(seconds(30)));
+        EXPECT_EQ(process.ExitCode(), 0);
+        const std::string& output = process.Output();
+        EXPECT_LT(output.find("Connection established"), output.find("Connection lost"));
+        EXPECT_NE(output.find("General Interrogation success"), std::string::npos);
+    }
 }
 
 TEST_F(ChanprobeTest, AWithheldConnectionKeepsWaitingWithoutTheMenu) {
