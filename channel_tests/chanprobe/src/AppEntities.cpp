@@ -37,8 +37,9 @@ AppEntities::~AppEntities() {
             auto deleteChannel = reinterpret_cast<Korvel::CS::DeleteChannelFunction>(
                 loader->LoadInterface(Korvel::CS::DeleteChannelSymbol));
             if (deleteChannel != nullptr) deleteChannel(channel);
-        } catch (const std::exception&) {
-            // A library without DeleteChannel keeps its channel; shutdown goes on.
+        } catch (...) {
+            // A library without DeleteChannel keeps its channel, and one whose DeleteChannel
+            // throws has had it back: either way shutdown goes on.
         }
     }
     channel = nullptr;

@@ -348,5 +348,9 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         logger.PutToLog(error.what(), DEBUG);
         return -1;
+    } catch (...) {
+        // Only a plug-in throws what is no standard exception; the run ends in the same order.
+        logger.PutToLog("The protocol library threw an unknown exception", DEBUG);
+        return -1;
     }
 }

@@ -125,6 +125,42 @@ TEST_F(ChanprobeTest, StartUpErrorsEndInOrderWithMinusOne) {
     }
 }
 
+// Whatever the plug-in throws ends the run in order: the objects built are taken apart (the
+// channel handed back), one line names the cause, and the exit code is -1.
+TEST_F(ChanprobeTest, AnExceptionOfNoStandardTypeFromThePluginEndsTheRunInOrder) {
+    const std::string unknown = "The protocol library threw an unknown exception\n";
+    struct Case {
+        const char* operation;
+        const char* input;
+        bool menu;  // whether the menu was reached before the throw
+    } cases[] = {
+        {"CreateChannel", "exit\n", false}, {"AddRxSignal", "exit\n", false},
+        {"Connect", "exit\n", false},       {"GeneralInterrogation", "gi\nexit\n", true},
+        {"Disconnect", "exit\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        LoopbackConfig config;
+        config.settings = std::string("<Throw>") + c.operation + "</Throw>";
+        const RunResult run =
+            RunChanprobe({WriteFile("throw.xml", config.ToXml()), "-c"}, c.input, workDir);
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_TRUE(EndsWith(run.output, unknown)) << run.output;
+        EXPECT_EQ(Count(run.output, unknown), 1u);
+        EXPECT_EQ(run.output.find(" Main menu") != std::string::npos, c.menu) << run.output;
+        EXPECT_EQ(run.output.find("chanprobe stopped successfully."), std::string::npos);
+    }
+}
+
+TEST_F(ChanprobeTest, AnExceptionFromTheChannelsDeletionDoesNotSpoilAnOrderlyEnd) {
+    LoopbackConfig config;
+    config.settings = "<Throw>DeleteChannel</Throw>";
+    const RunResult run =
+        RunChanprobe({WriteFile("throw.xml", config.ToXml()), "-c"}, "exit\n", workDir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(EndsWith(run.output, "chanprobe stopped successfully.\n")) << run.output;
+}
+
 TEST_F(ChanprobeTest, AStartUpErrorWithoutLoggingShowsNothing) {
     LoopbackConfig config;
     config.channels = 2;
