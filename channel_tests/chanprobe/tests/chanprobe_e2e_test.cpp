@@ -334,6 +334,20 @@ TEST_F(ChanprobeTest, ALogFileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
     EXPECT_NE(run.output.find("chanprobe stopped successfully."), std::string::npos);
 }
 
+TEST_F(ChanprobeTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn) {
+    const std::string config = CopyExample("loopback.xml");
+    const RunResult run =
+        RunChanprobe({config, "-f", "/dev/full", "-c"}, "gi\nget\nexit\n", workDir);
+    EXPECT_EQ(run.exitCode, 0);
+    // One notice for the whole run of lost lines, with the writer's own reason.
+    EXPECT_EQ(run.errors.rfind("Log writer failed: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("No space left on device"), std::string::npos) << run.errors;
+    EXPECT_EQ(Count(run.errors, "\n"), 1u) << run.errors;
+    EXPECT_TRUE(EndsWith(run.errors, "\n")) << run.errors;
+    EXPECT_NE(run.output.find("General Interrogation success"), std::string::npos);
+    EXPECT_NE(run.output.find("chanprobe stopped successfully."), std::string::npos);
+}
+
 TEST_F(ChanprobeTest, FileLoggingWithoutANameWritesTheDefaultLogFile) {
     const std::string config = CopyExample("loopback.xml");
     const RunResult run = RunChanprobe({config, "-f", "-c"}, "exit\n", workDir);
