@@ -66,6 +66,9 @@ std::unique_ptr<Korvel::Crossplatform::LibLoader> CreateLoader(
         }
     }
     if (path.empty()) KORVEL_THROW("Empty protocol library path in the configuration.");
+    // The configuration found the file relative to the working directory; a bare name would send
+    // the dynamic linker to its own search path, and another file of that name could be loaded.
+    if (path.find('/') == std::string::npos) path = "./" + path;
     return Korvel::Crossplatform::LibLoader::Create(path, nullptr);
 }
 

@@ -161,6 +161,26 @@ TEST_F(ChanprobeTest, AnExceptionFromTheChannelsDeletionDoesNotSpoilAnOrderlyEnd
     EXPECT_TRUE(EndsWith(run.output, "chanprobe stopped successfully.\n")) << run.output;
 }
 
+// The configuration finds a bare library name in the working directory; that same file must be
+// loaded, not one of that name on the dynamic linker's search path.
+TEST_F(ChanprobeTest, ALibraryNameWithoutADirectoryLoadsTheFileInTheWorkingDirectory) {
+    const std::filesystem::path decoys = workDir / "decoys";
+    std::filesystem::create_directories(decoys);
+    std::filesystem::copy_file(
+        std::filesystem::path(CHANPROBE_TEST_LIB_DIR) / "libchanprobe_no_export_plugin.so",
+        decoys / "libprobe.so");
+    std::filesystem::copy_file(
+        std::filesystem::path(CHANPROBE_PLUGIN_DIR) / "libloopback_plugin.so",
+        workDir / "libprobe.so");
+    LoopbackConfig config;
+    config.library = "libprobe.so";
+    const RunResult run = RunChanprobe({WriteFile("bare.xml", config.ToXml()), "-c"}, "exit\n",
+                                       workDir, {{"LD_LIBRARY_PATH", decoys.string()}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Protocol library interface is available"), std::string::npos);
+    EXPECT_NE(run.output.find("chanprobe stopped successfully."), std::string::npos);
+}
+
 TEST_F(ChanprobeTest, AStartUpErrorWithoutLoggingShowsNothing) {
     LoopbackConfig config;
     config.channels = 2;
