@@ -37,8 +37,9 @@ AppEntities::~AppEntities() {
             auto deleteChannel = reinterpret_cast<Korvel::CS::DeleteChannelFunction>(
                 loader->LoadInterface(Korvel::CS::DeleteChannelSymbol));
             if (deleteChannel != nullptr) deleteChannel(channel);
-        } catch (const std::exception&) {
-            // A library without DeleteChannel keeps its channel; shutdown goes on.
+        } catch (...) {
+            // A library without DeleteChannel keeps its channel, and one whose DeleteChannel
+            // throws has had it back: either way shutdown goes on.
         }
     }
     channel = nullptr;
@@ -65,6 +66,9 @@ std::unique_ptr<Korvel::Crossplatform::LibLoader> CreateLoader(
         }
     }
     if (path.empty()) KORVEL_THROW("Empty protocol library path in the configuration.");
+    // The configuration found the file relative to the working directory; a bare name would send
+    // the dynamic linker to its own search path, and another file of that name could be loaded.
+    if (path.find('/') == std::string::npos) path = "./" + path;
     return Korvel::Crossplatform::LibLoader::Create(path, nullptr);
 }
 

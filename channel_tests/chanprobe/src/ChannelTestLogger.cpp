@@ -1,6 +1,7 @@
 // The application's logging facade.
 #include "chanprobe/ChannelTestLogger.h"
 
+#include <iostream>
 #include <string>
 
 #include "chanprobe/CommandHandler.h"
@@ -28,7 +29,11 @@ ChannelTestLogger::ChannelTestLogger()
           {System::SOURCE_SUBSTITUTED, "SOURCE_SUBSTITUTED"},
           {System::TEST, "TEST"},
           {System::OPERATOR_BLOCKED, "OPERATOR_BLOCKED"},
-      } {}
+      },
+      failures(std::cerr) {
+    // Called inside AddMessage, so under logMutex like MessageDone.
+    logger->AddErrorHandler([this](const std::string& error) { failures.WriterFailed(error); });
+}
 
 ChannelTestLogger::~ChannelTestLogger() = default;
 
@@ -46,6 +51,7 @@ bool ChannelTestLogger::EnableOutputToFile(const std::string& path, Level level)
 void ChannelTestLogger::PutToLog(const std::string& text, Level level) const {
     std::lock_guard<std::mutex> guard(logMutex);
     logger->AddMessage(AutoTimedMessage(text, level));
+    failures.MessageDone();
 }
 
 std::string ChannelTestLogger::QualityNaming(const std::string& quality) const {

@@ -17,6 +17,11 @@ void LoggingConsumer::OnEvent(const char* event, void* data) {
         // Logged before the flag changes: once main sees the connection, the line is written.
         logger.PutToLog("Connection established", Log::DEBUG);
         connected.store(true, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> guard(connectMutex);
+            beenConnected = true;
+        }
+        connectWake.notify_all();
     } else if (std::strcmp(event, "OnDisconnect") == 0) {
         logger.PutToLog("Connection lost", Log::DEBUG);
         connected.store(false, std::memory_order_release);
@@ -30,5 +35,15 @@ void LoggingConsumer::OnEvent(const char* event, void* data) {
 }
 
 bool LoggingConsumer::IsConnected() const { return connected.load(std::memory_order_acquire); }
+
+bool LoggingConsumer::HasBeenConnected() const {
+    std::lock_guard<std::mutex> guard(connectMutex);
+    return beenConnected;
+}
+
+void LoggingConsumer::WaitForConnection() const {
+    std::unique_lock<std::mutex> lock(connectMutex);
+    connectWake.wait(lock, [this] { return beenConnected; });
+}
 
 }  // namespace Korvel::CS

@@ -1,10 +1,8 @@
 // chanprobe: an interactive console test bench for one protocol channel plug-in.
-#include <chrono>
 #include <exception>
 #include <iomanip>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "chanprobe/AppEntities.h"
 #include "chanprobe/ChannelTestLogger.h"
@@ -339,9 +337,7 @@ int main(int argc, char** argv) {
         AppEntities entities = CreateAppEntities(parser, logger);
         logger.PutToLog("Let's try to connect...", DEBUG);
         entities.channel->Connect();
-        while (!entities.consumer->IsConnected()) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
+        entities.consumer->WaitForConnection();
         SimpleIdSetHandler signalIds;
         SimpleIdSetHandler commandIds;
         MainLoop(entities, logger, signalIds, commandIds).Run();
@@ -351,6 +347,10 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const std::exception& error) {
         logger.PutToLog(error.what(), DEBUG);
+        return -1;
+    } catch (...) {
+        // Only a plug-in throws what is no standard exception; the run ends in the same order.
+        logger.PutToLog("The protocol library threw an unknown exception", DEBUG);
         return -1;
     }
 }

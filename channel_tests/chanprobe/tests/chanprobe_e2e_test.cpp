@@ -125,6 +125,62 @@ TEST_F(ChanprobeTest, StartUpErrorsEndInOrderWithMinusOne) {
     }
 }
 
+// Whatever the plug-in throws ends the run in order: the objects built are taken apart (the
+// channel handed back), one line names the cause, and the exit code is -1.
+TEST_F(ChanprobeTest, AnExceptionOfNoStandardTypeFromThePluginEndsTheRunInOrder) {
+    const std::string unknown = "The protocol library threw an unknown exception\n";
+    struct Case {
+        const char* operation;
+        const char* input;
+        bool menu;  // whether the menu was reached before the throw
+    } cases[] = {
+        {"CreateChannel", "exit\n", false}, {"AddRxSignal", "exit\n", false},
+        {"Connect", "exit\n", false},       {"GeneralInterrogation", "gi\nexit\n", true},
+        {"Disconnect", "exit\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        LoopbackConfig config;
+        config.settings = std::string("<Throw>") + c.operation + "</Throw>";
+        const RunResult run =
+            RunChanprobe({WriteFile("throw.xml", config.ToXml()), "-c"}, c.input, workDir);
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_TRUE(EndsWith(run.output, unknown)) << run.output;
+        EXPECT_EQ(Count(run.output, unknown), 1u);
+        EXPECT_EQ(run.output.find(" Main menu") != std::string::npos, c.menu) << run.output;
+        EXPECT_EQ(run.output.find("chanprobe stopped successfully."), std::string::npos);
+    }
+}
+
+TEST_F(ChanprobeTest, AnExceptionFromTheChannelsDeletionDoesNotSpoilAnOrderlyEnd) {
+    LoopbackConfig config;
+    config.settings = "<Throw>DeleteChannel</Throw>";
+    const RunResult run =
+        RunChanprobe({WriteFile("throw.xml", config.ToXml()), "-c"}, "exit\n", workDir);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(EndsWith(run.output, "chanprobe stopped successfully.\n")) << run.output;
+}
+
+// The configuration finds a bare library name in the working directory; that same file must be
+// loaded, not one of that name on the dynamic linker's search path.
+TEST_F(ChanprobeTest, ALibraryNameWithoutADirectoryLoadsTheFileInTheWorkingDirectory) {
+    const std::filesystem::path decoys = workDir / "decoys";
+    std::filesystem::create_directories(decoys);
+    std::filesystem::copy_file(
+        std::filesystem::path(CHANPROBE_TEST_LIB_DIR) / "libchanprobe_no_export_plugin.so",
+        decoys / "libprobe.so");
+    std::filesystem::copy_file(
+        std::filesystem::path(CHANPROBE_PLUGIN_DIR) / "libloopback_plugin.so",
+        workDir / "libprobe.so");
+    LoopbackConfig config;
+    config.library = "libprobe.so";
+    const RunResult run = RunChanprobe({WriteFile("bare.xml", config.ToXml()), "-c"}, "exit\n",
+                                       workDir, {{"LD_LIBRARY_PATH", decoys.string()}});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Protocol library interface is available"), std::string::npos);
+    EXPECT_NE(run.output.find("chanprobe stopped successfully."), std::string::npos);
+}
+
 TEST_F(ChanprobeTest, AStartUpErrorWithoutLoggingShowsNothing) {
     LoopbackConfig config;
     config.channels = 2;
@@ -298,6 +354,20 @@ TEST_F(ChanprobeTest, ALogFileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
     EXPECT_NE(run.output.find("chanprobe stopped successfully."), std::string::npos);
 }
 
+TEST_F(ChanprobeTest, ALogFileThatCannotBeWrittenIsReportedOnceAndTheRunGoesOn) {
+    const std::string config = CopyExample("loopback.xml");
+    const RunResult run =
+        RunChanprobe({config, "-f", "/dev/full", "-c"}, "gi\nget\nexit\n", workDir);
+    EXPECT_EQ(run.exitCode, 0);
+    // One notice for the whole run of lost lines, with the writer's own reason.
+    EXPECT_EQ(run.errors.rfind("Log writer failed: ", 0), 0u) << run.errors;
+    EXPECT_NE(run.errors.find("No space left on device"), std::string::npos) << run.errors;
+    EXPECT_EQ(Count(run.errors, "\n"), 1u) << run.errors;
+    EXPECT_TRUE(EndsWith(run.errors, "\n")) << run.errors;
+    EXPECT_NE(run.output.find("General Interrogation success"), std::string::npos);
+    EXPECT_NE(run.output.find("chanprobe stopped successfully."), std::string::npos);
+}
+
 TEST_F(ChanprobeTest, FileLoggingWithoutANameWritesTheDefaultLogFile) {
     const std::string config = CopyExample("loopback.xml");
     const RunResult run = RunChanprobe({config, "-f", "-c"}, "exit\n", workDir);
@@ -320,16 +390,29 @@ TEST_F(ChanprobeTest, ADelayedConnectionShowsTheMenuOnceConnected) {
     EXPECT_LT(connected, masked.find(" Main menu"));
 }
 
+// The connection may be gone again before start-up looks: having come once is enough.
 TEST_F(ChanprobeTest, ALostConnectionIsLoggedAndTheMenuGoesOn) {
-    LoopbackConfig config;
-    config.settings = "<DropAfterMs>10</DropAfterMs>";
-    ChanprobeProcess process({WriteFile("drop.xml", config.ToXml()), "-c"}, workDir);
-    ASSERT_TRUE(process.WaitForOutput("Connection lost", seconds(30))) << process.Output();
-    process.Write("gi\nexit\n");
-    process.CloseInput();
-    ASSERT_TRUE(process.WaitForExit(seconds(30)));
-    EXPECT_EQ(process.ExitCode(), 0);
-    EXPECT_NE(process.Output().find("General Interrogation success"), std::string::npos);
+    const char* settings[] = {
+        "<DropAfterMs>0</DropAfterMs>",
+        "<DropAfterMs>10</DropAfterMs>",
+        "<Connect>delayed</Connect><ConnectDelayMs>20</ConnectDelayMs><DropAfterMs>20</"
+        "DropAfterMs>",
+    };
+    for (const char* setting : settings) {
+        SCOPED_TRACE(setting);
+        LoopbackConfig config;
+        config.settings = setting;
+        ChanprobeProcess process({WriteFile("drop.xml", config.ToXml()), "-c"}, workDir);
+        ASSERT_TRUE(process.WaitForOutput("Connection lost", seconds(30))) << process.Output();
+        ASSERT_TRUE(process.WaitForOutput(" Main menu", seconds(30))) << process.Output();
+        process.Write("gi\nexit\n");
+        process.CloseInput();
+        ASSERT_TRUE(process.WaitForExit(seconds(30)));
+        EXPECT_EQ(process.ExitCode(), 0);
+        const std::string& output = process.Output();
+        EXPECT_LT(output.find("Connection established"), output.find("Connection lost"));
+        EXPECT_NE(output.find("General Interrogation success"), std::string::npos);
+    }
 }
 
 TEST_F(ChanprobeTest, AWithheldConnectionKeepsWaitingWithoutTheMenu) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Console.h"
@@ -36,10 +37,32 @@ TEST(LoggingConsumer, ConnectionEventsAreLoggedAndTracked) {
     EXPECT_TRUE(f.consumer.IsConnected());
     f.consumer.OnEvent("OnDisconnect", nullptr);
     EXPECT_FALSE(f.consumer.IsConnected());
+    EXPECT_TRUE(f.consumer.HasBeenConnected());
     EXPECT_EQ(f.Lines(), (std::vector<LogLine>{{8, "Connection established"},
                                                {8, "Connection established"},
                                                {8, "onconnect"},
                                                {8, "Connection lost"}}));
+}
+
+TEST(LoggingConsumer, TheConnectionWaitEndsOnceConnectedAlsoWhenTheConnectionIsGoneAgain) {
+    ConsumerFixture f("LOOPBACK");
+    f.consumer.OnEvent("onconnect", nullptr);
+    f.consumer.OnEvent("OnDisconnect", nullptr);
+    EXPECT_FALSE(f.consumer.HasBeenConnected());
+    f.consumer.OnEvent("OnConnect", nullptr);
+    f.consumer.OnEvent("OnDisconnect", nullptr);
+    f.consumer.WaitForConnection();
+    EXPECT_FALSE(f.consumer.IsConnected());
+    EXPECT_TRUE(f.consumer.HasBeenConnected());
+}
+
+TEST(LoggingConsumer, AWaitingThreadIsWokenByTheConnectFromAnotherThread) {
+    ConsumerFixture f("LOOPBACK");
+    std::thread waiter([&f] { f.consumer.WaitForConnection(); });
+    f.consumer.OnEvent("OnDisconnect", nullptr);
+    f.consumer.OnEvent("OnConnect", nullptr);
+    waiter.join();
+    EXPECT_TRUE(f.consumer.IsConnected());
 }
 
 TEST(LoggingConsumer, MessagesShowTheirTextAndNullDataNothing) {

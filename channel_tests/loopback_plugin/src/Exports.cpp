@@ -16,11 +16,12 @@ __attribute__((visibility("default"))) Korvel::CS::Channel* CreateChannel(
         if (error != nullptr) *error = code;
         return nullptr;
     };
-    // Nothing may cross the C boundary: every failure becomes an error code.
+    // Every failure becomes an error code; only the Throw setting's test exception gets out.
     try {
         const std::map<std::string, std::string> none;
         const auto read = Korvel::Loopback::ReadSettings(settings != nullptr ? *settings : none);
         if (!read) return fail(Korvel::Loopback::kErrorBadSettings);
+        Korvel::Loopback::ThrowIfAsked(*read, "CreateChannel");
         if (read->createError) return fail(*read->createError);
         return new Korvel::Loopback::LoopbackChannel(protocol != nullptr ? protocol : "", *read);
     } catch (const std::exception&) {
@@ -29,6 +30,10 @@ __attribute__((visibility("default"))) Korvel::CS::Channel* CreateChannel(
 }
 
 __attribute__((visibility("default"))) void DeleteChannel(Korvel::CS::Channel* channel) {
-    delete static_cast<Korvel::Loopback::LoopbackChannel*>(channel);
+    auto* loopback = static_cast<Korvel::Loopback::LoopbackChannel*>(channel);
+    if (loopback == nullptr) return;
+    const Korvel::Loopback::LoopbackSettings settings = loopback->GetSettings();
+    delete loopback;
+    Korvel::Loopback::ThrowIfAsked(settings, "DeleteChannel");
 }
 }

@@ -85,6 +85,7 @@ LoopbackChannel::LoopbackChannel(std::string protocol, LoopbackSettings settings
 LoopbackChannel::~LoopbackChannel() { worker.Stop(); }
 
 std::optional<CS::Channel::Result> LoopbackChannel::Forced(const char* operation) const {
+    ThrowIfAsked(settings, operation);
     const auto found = settings.forcedResults.find(operation);
     if (found == settings.forcedResults.end()) return std::nullopt;
     return static_cast<Result>(found->second);

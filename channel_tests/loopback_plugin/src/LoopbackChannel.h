@@ -52,6 +52,8 @@ public:
     Result SendCommands(const CS::IdSetHandler& ids) override;
     const CS::CommonQualityConverter* GetQualityConverter() override;
 
+    const LoopbackSettings& GetSettings() const { return settings; }
+
 private:
     struct SignalEntry {
         System::SignalType type;
@@ -63,6 +65,7 @@ private:
         std::set<int> signals;
     };
 
+    // Throws when the settings ask this operation to; otherwise the result they force, if any.
     std::optional<Result> Forced(const char* operation) const;
     Result AddSignal(std::map<int, SignalEntry>& signals, const CS::Config::Signal& record,
                      void* signal);

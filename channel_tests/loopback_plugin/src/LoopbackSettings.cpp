@@ -23,6 +23,11 @@ std::optional<int> ToNumber(const std::string& text) {
 
 }  // namespace
 
+void ThrowIfAsked(const LoopbackSettings& settings, const std::string& operation) {
+    // Deliberately no std::exception: the host must cope with whatever a plug-in throws.
+    if (settings.throwIn == operation) throw 42;
+}
+
 std::optional<LoopbackSettings> ReadSettings(const std::map<std::string, std::string>& settings) {
     LoopbackSettings result;
     for (const auto& [key, value] : settings) {
@@ -40,6 +45,10 @@ std::optional<LoopbackSettings> ReadSettings(const std::map<std::string, std::st
         }
         if (key == "Threaded") {
             result.threaded = value == "1";
+            continue;
+        }
+        if (key == "Throw") {
+            result.throwIn = value;
             continue;
         }
         if (key == "QualityConverter") {

@@ -24,6 +24,8 @@ enum class ConnectMode {
 //                     plug-in's own thread instead of the calling one
 //   QualityConverter  "none": the channel offers no quality converter
 //   CreateError       a number: CreateChannel makes no channel and reports this error code
+//   Throw             CreateChannel, DeleteChannel or an operation name (see Result): it throws
+//                     an int, no standard exception, instead of doing anything
 //   ExceptionSlave    a Modbus slave address whose requests get an exception response
 //   ExceptionCode     the exception code of that response, default 2
 //   Result.<Op>       a number that <Op> returns without doing anything (Connect, Disconnect,
@@ -37,6 +39,7 @@ struct LoopbackSettings {
     bool threaded = false;
     bool qualityConverter = true;
     std::optional<int> createError;
+    std::string throwIn;  // the name the Throw setting gives, empty for none
     std::optional<int> exceptionSlave;
     std::uint8_t exceptionCode = 2;
     std::map<std::string, int> forcedResults;  // by operation name
@@ -44,6 +47,9 @@ struct LoopbackSettings {
 
 // Error codes CreateChannel reports besides a configured CreateError.
 inline constexpr int kErrorBadSettings = 1;
+
+// Throws an int when `operation` is the one the Throw setting names.
+void ThrowIfAsked(const LoopbackSettings& settings, const std::string& operation);
 
 // Reads the settings; nullopt when a value is not what its key needs (a number, a known word).
 std::optional<LoopbackSettings> ReadSettings(const std::map<std::string, std::string>& settings);

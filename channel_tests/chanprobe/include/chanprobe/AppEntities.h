@@ -44,6 +44,7 @@ struct AppEntities {
 // Reads the configuration, loads the channel's protocol library, creates the channel and
 // registers every configured signal, report and command with it. Throws
 // Korvel::System::Exception (and std::out_of_range where the configuration is inconsistent);
-// whatever was built is taken apart before the exception leaves.
+// whatever the plug-in throws passes through. Whatever was built is taken apart before any
+// exception leaves.
 AppEntities CreateAppEntities(const CommandLineParser& parser,
                               const Korvel::Log::ChannelTestLogger& logger);

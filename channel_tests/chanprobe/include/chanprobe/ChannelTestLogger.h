@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "chanprobe/LogFailureReporter.h"
 #include "log/Level.h"
 #include "log/Logger.h"
 #include "system/Quality.h"
@@ -21,6 +22,7 @@ namespace Korvel::Log {
 // Thread safety: PutToLog and the line builders may be called from any thread (the plug-in's
 // threads log through them); every message reaches the writers under one mutex. The Enable
 // operations run during start-up, before any other thread can log.
+// A writer that fails is reported on standard error, once per run of lost lines.
 class ChannelTestLogger {
 public:
     ChannelTestLogger();
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<Logger> logger;
     mutable std::mutex logMutex;
     std::map<System::Quality, std::string> qualityNames;
+    mutable LogFailureReporter failures;  // guarded by logMutex
 };
 
 }  // namespace Korvel::Log
