@@ -144,12 +144,16 @@ public:
         }
     }
 
-    // Passes the signal's current 16-bit quality along, so that the write gives only the
-    // extension; a change by another thread between the read and the write is overwritten.
+    // Passes the signal's stored 16-bit quality along, so that the write gives only the
+    // extension: the read hooks' view of it would be stored. A change by another thread between
+    // the read and the write is overwritten.
     void SetRawQuality(QualityExtension rawQuality) override {
         if (Signal<T>* adapted = signal.load()) {
             Quality full;
-            full.quality = adapted->GetSystemQuality();
+            {
+                std::lock_guard<Thread::SpinLock> guard(adapted->dataLock);
+                full.quality = adapted->GetSignalObjectRef(std::nullopt).quality;
+            }
             full.extension = rawQuality;
             adapted->SetQuality(full);
         }

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -454,6 +455,25 @@ TEST(SignalHandler, QualityWritesKeepSixteenBitsAndRawQualityIsUnsigned) {
     EXPECT_EQ(handler.GetRawQuality(sourceId), "4294967295");
     EXPECT_EQ(sourceId, 255);
     EXPECT_EQ(handler.GetQuality(), "3");  // only the extension was given
+}
+
+// Adds a bit to every quality read, as a channel's read hook may.
+struct MarkReadQuality : QualityHandler {
+    void Handle(System::Quality& quality) override { quality |= 0x800; }
+};
+
+TEST(SignalHandler, SetRawQualityKeepsTheStoredQualityUnderReadHooks) {
+    HandlerFixture f(System::INT32);
+    Signal<int>& signal = f.typed<int>();
+    signal.readQualityHandlers.push_back(std::make_unique<MarkReadQuality>());
+    f.handler()->SetQuality(0x42);
+    f.handler()->SetRawQuality(QualityExtension{77, 2});
+    {
+        std::lock_guard<Thread::SpinLock> guard(signal.dataLock);
+        EXPECT_EQ(signal.GetSignalObjectRef(std::nullopt).quality, 0x42);
+    }
+    EXPECT_EQ(signal.GetQualityExtension(), (QualityExtension{77, 2}));
+    EXPECT_EQ(f.handler()->GetQuality(), std::to_string(0x842));
 }
 
 TEST(SignalHandler, RendersValueQualityRawQualityAndTimeOfANewSignal) {
