@@ -4,14 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -228,6 +226,7 @@ bool RotateFileWriter::Rotate(const Message& message, time_t now) {
     rotatedFiles.push_back({now, newName});
     currentSize = line.size() + 1;
     Open(std::ios::trunc);
+    output.Reset();
     if (!file.is_open()) {
         // Reported here rather than losing this line behind a success.
         lastError = kClosed;
@@ -289,16 +288,10 @@ bool RotateFileWriter::Apply(const Message& message) {
                 result = false;
             }
             if (result) {
-                errno = 0;
-                file.write(line.data(), static_cast<std::streamsize>(line.size()));
-                file.flush();
-                file.flush();
-                if (!file) {
-                    const int error = errno;
-                    file.clear();
+                const std::string error = output.Write(file, line);
+                if (!error.empty()) {
                     currentSize -= line.size() + 1;
-                    lastError = "Write file operation failed. ";
-                    lastError += error != 0 ? std::system_category().message(error) : "I/O error";
+                    lastError = error;
                     result = false;
                 }
             }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "log/LineFormatter.h"
+#include "log/LineOutput.h"
 #include "log/MessageHandler.h"
 
 namespace Korvel::Log {
@@ -51,6 +52,7 @@ private:
     std::list<RotatedFile> rotatedFiles;
     std::size_t lastCount = 0;
     Detail::LineFormatter formatter;
+    Detail::LineOutput output;
     std::string line;  // reused: no allocation per message once it has grown
 };
 
