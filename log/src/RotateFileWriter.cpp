@@ -4,17 +4,19 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string_view>
-#include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "log/FileFinder.h"
 #include "log/FileWriterHelper.h"
+#include "log/TimedMessage.h"
 
 namespace Korvel::Log {
 
@@ -23,9 +25,10 @@ namespace {
 constexpr char kClosed[] = "Write file operation failed. File has been closed.";
 constexpr char kUnknown[] = "Write file operation failed. Unknown error.";
 
+// A dangling link counts too: renaming onto it would replace it.
 bool Exists(const std::string& name) {
     struct stat status;
-    return ::stat(name.c_str(), &status) == 0;
+    return ::lstat(name.c_str(), &status) == 0;
 }
 
 unsigned long SizeOf(const std::string& name) {
@@ -90,11 +93,18 @@ private:
     std::size_t position = 0;
 };
 
-// The time of a file this writer's rotation would have named: stem, "_", the time stamp as
-// MakeFileTimestamp writes it, an optional collision suffix "_N", the extension. Anything else
-// (a foreign file that shares the stem) gives nothing.
-std::optional<time_t> RotatedFileTime(const std::string& name, const std::string& stem,
-                                      const std::string& extension) {
+// What a rotated file's name says: the time of its rotation and its collision number (0: none).
+struct RotatedName {
+    time_t time;
+    unsigned long number;
+};
+
+// Reads a name of the shape stem + "_" + time stamp + optional "_N" + extension, and accepts it
+// only when this writer would have built exactly that name for that time: the time stamp as
+// MakeFileTimestamp writes it (weekday and blank-padded day included, no impossible date) and
+// N >= 1 without leading zeros. Anything else is a foreign file that merely shares the stem.
+std::optional<RotatedName> ReadRotatedName(const std::string& name, const std::string& stem,
+                                           const std::string& extension) {
     static constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -127,7 +137,8 @@ std::optional<time_t> RotatedFileTime(const std::string& name, const std::string
         !separatedSecond || year < 0) {
         return std::nullopt;
     }
-    if (!reader.AtEnd() && !(reader.Literal('_') && reader.Digits(0) >= 0 && reader.AtEnd())) {
+    const long number = reader.Literal('_') ? reader.Digits(0) : 0;
+    if (number < 0 || !reader.AtEnd()) {
         return std::nullopt;
     }
     broken.tm_mday = static_cast<int>(day);
@@ -137,7 +148,23 @@ std::optional<time_t> RotatedFileTime(const std::string& name, const std::string
     broken.tm_year = static_cast<int>(year - 1900);
     // The name holds local wall-clock time: let mktime decide whether summer time was in force.
     broken.tm_isdst = -1;
-    return std::mktime(&broken);
+    const time_t time = std::mktime(&broken);
+
+    std::string rebuilt =
+        stem + MakeFileTimestamp(TimedMessage(INFO, std::chrono::system_clock::from_time_t(time)));
+    if (number != 0) {
+        rebuilt += "_" + std::to_string(number);
+    }
+    rebuilt += extension;
+    if (rebuilt != name) {
+        return std::nullopt;
+    }
+    return RotatedName{time, static_cast<unsigned long>(number)};
+}
+
+bool IsRegularFile(const std::string& name) {
+    struct stat status;
+    return ::lstat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -163,19 +190,25 @@ void RotateFileWriter::AdoptRotatedFiles() {
     const std::string pattern =
         Crossplatform::EscapeGlobPattern(stem) + "_*" + Crossplatform::EscapeGlobPattern(extension);
     const auto finder = Crossplatform::FileFinder::Create();
-    std::vector<RotatedFile> found;
+    std::vector<std::pair<RotatedName, std::string>> found;
     if (finder->FindFile(pattern)) {
         do {
             std::string name = finder->GetFileName();
-            if (const auto time = RotatedFileTime(name, stem, extension)) {
-                found.push_back({*time, std::move(name)});
+            // Only regular files: a directory, or a link whose target would be lost, is not ours.
+            if (const auto read = ReadRotatedName(name, stem, extension);
+                read && IsRegularFile(name)) {
+                found.emplace_back(*read, std::move(name));
             }
         } while (finder->FindNextFile());
     }
-    // Oldest first, so that the total-size rule deletes the oldest file.
-    std::stable_sort(found.begin(), found.end(),
-                     [](const RotatedFile& a, const RotatedFile& b) { return a.time < b.time; });
-    rotatedFiles.assign(found.begin(), found.end());
+    // Oldest first, so that the total-size rule deletes the oldest file; within one second the
+    // collision numbers count up.
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.time, a.first.number) < std::tie(b.first.time, b.first.number);
+    });
+    for (auto& [read, name] : found) {
+        rotatedFiles.push_back({read.time, std::move(name)});
+    }
 }
 
 bool RotateFileWriter::Rotate(const Message& message, time_t now) {
@@ -193,6 +226,7 @@ bool RotateFileWriter::Rotate(const Message& message, time_t now) {
     rotatedFiles.push_back({now, newName});
     currentSize = line.size() + 1;
     Open(std::ios::trunc);
+    output.Reset();
     if (!file.is_open()) {
         // Reported here rather than losing this line behind a success.
         lastError = kClosed;
@@ -254,16 +288,10 @@ bool RotateFileWriter::Apply(const Message& message) {
                 result = false;
             }
             if (result) {
-                errno = 0;
-                file.write(line.data(), static_cast<std::streamsize>(line.size()));
-                file.flush();
-                file.flush();
-                if (!file) {
-                    const int error = errno;
-                    file.clear();
+                const std::string error = output.Write(file, line);
+                if (!error.empty()) {
                     currentSize -= line.size() + 1;
-                    lastError = "Write file operation failed. ";
-                    lastError += error != 0 ? std::system_category().message(error) : "I/O error";
+                    lastError = error;
                     result = false;
                 }
             }

@@ -67,7 +67,8 @@ TEST(FileWriter, FullDeviceIsAFailureEveryTimeAndReachesTheCallbacks) {
     EXPECT_EQ(errors, (std::vector<std::string>{expected, expected}));
 }
 
-// Holds the file-size limit at the current size of a file so that writes to it fail.
+// Holds the file-size limit of this process at `bytes`, with SIGXFSZ ignored so that a write
+// past it fails (taking what still fits) instead of ending the process.
 class ScopedFileSizeLimit {
 public:
     explicit ScopedFileSizeLimit(rlim_t bytes) {
@@ -87,23 +88,34 @@ private:
     void (*previousHandler)(int) = nullptr;
 };
 
-TEST(FileWriter, FailedLineIsNotWrittenLaterAndTheNextLineSucceeds) {
+// Both file writers: a line that fails, wholly or after part of it went out, leaves nothing
+// behind, is not written later, and the next line starts on a line of its own.
+TEST(FileWriter, FailedLineLeavesNoFragmentInEitherFileWriter) {
     ScopedTimeZone zone("UTC0");
-    TempDir dir;
-    const std::string path = dir / "app.log";
-    auto writer = HandlerFactory::CreateFileHandler(path);
-    ASSERT_NE(writer, nullptr);
-    ASSERT_TRUE(writer->Apply(TimedMessage("kept", INFO, At(0))));
-    {
-        ScopedFileSizeLimit limit(ReadFile(path).size());
-        EXPECT_FALSE(writer->Apply(TimedMessage("refused", INFO, At(0))));
-        EXPECT_EQ(writer->GetLastError(), "Write file operation failed. File too large");
+    struct Case {
+        const char* writer;
+        std::size_t room;  // bytes the failing line may still put into the file
+    } cases[] = {{"file", 0}, {"file", 10}, {"rotating", 0}, {"rotating", 10}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir / "app.log";
+        auto writer = std::string(c.writer) == "file"
+                          ? HandlerFactory::CreateFileHandler(path)
+                          : HandlerFactory::CreateRotateFileHandler(path, 100000, 100000, 100000);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(writer->Apply(TimedMessage("kept", INFO, At(0))));
+        {
+            ScopedFileSizeLimit limit(ReadFile(path).size() + c.room);
+            EXPECT_FALSE(writer->Apply(TimedMessage("refused", INFO, At(0))));
+            EXPECT_EQ(writer->GetLastError(), "Write file operation failed. File too large");
+        }
+        EXPECT_TRUE(writer->Apply(TimedMessage("after", INFO, At(0))));
+        EXPECT_EQ(writer->GetLastError(), "");
+        EXPECT_EQ(ReadFile(path),
+                  "01.01.1970 00:00:00.000 I kept\n"
+                  "01.01.1970 00:00:00.000 I after\n")
+            << c.writer << " writer, room " << c.room;
     }
-    EXPECT_TRUE(writer->Apply(TimedMessage("after", INFO, At(0))));
-    EXPECT_EQ(writer->GetLastError(), "");
-    EXPECT_EQ(ReadFile(path),
-              "01.01.1970 00:00:00.000 I kept\n"
-              "01.01.1970 00:00:00.000 I after\n");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogTestSupport.h"
 #include "log/AutoTimedMessage.h"
 #include "log/BufferingLogger.h"
+#include "log/Logger.h"
 #include "log/MultithreadLogger.h"
 
 namespace Korvel::Log {
@@ -124,6 +127,63 @@ TEST(BufferingMultithreadLogger, FirstWritersWorkerWritesTheBufferOldestFirst) {
     Log(logger, "three");
     ASSERT_TRUE(logger.Stop());
     EXPECT_EQ(record->texts, (std::vector<std::string>{"one", "two", "three"}));
+}
+
+// Several threads log at once on every kind that allows it. The buffering kinds get their first
+// writer while the producers run, so that some messages are buffered and the rest pass through.
+TEST(MultithreadLogger, ConcurrentProducersLoseNothingOnEveryKind) {
+    constexpr int kProducers = 4;
+    constexpr int kMessages = 250;  // in all below the overflow threshold: no notice lines
+    struct Case {
+        LoggerType type;
+        bool autoStart;
+        bool buffering;
+    } cases[] = {
+        {MULTITHREAD, false, false},
+        {MULTITHREAD_AUTOSTART, true, false},
+        {BUFFERING_MULTITHREAD, false, true},
+        {BUFFERING_MULTITHREAD_AUTOSTART, true, true},
+    };
+    for (const auto& c : cases) {
+        auto logger = Logger::CreateLogger(c.type, nullptr);
+        ASSERT_NE(logger, nullptr);
+        std::shared_ptr<Record> record;
+        if (!c.buffering) {
+            logger->AddHandler(MakeWriter(record), DEBUG);
+        }
+        std::atomic<int> logged{0};
+        std::vector<std::thread> producers;
+        for (int p = 0; p < kProducers; ++p) {
+            producers.emplace_back([&, p] {
+                for (int i = 0; i < kMessages; ++i) {
+                    Log(*logger, std::to_string(p) + " " + std::to_string(i));
+                    ++logged;
+                }
+            });
+        }
+        if (c.buffering) {
+            while (logged < kMessages / 2) {
+                std::this_thread::yield();
+            }
+            logger->AddHandler(MakeWriter(record), DEBUG);
+        }
+        for (auto& producer : producers) {
+            producer.join();
+        }
+        if (!c.autoStart) {
+            ASSERT_TRUE(logger->Start());
+        }
+        ASSERT_TRUE(logger->Stop());
+
+        // Every message once, and each producer's messages in the order it logged them.
+        ASSERT_EQ(record->texts.size(), std::size_t{kProducers * kMessages}) << c.type;
+        std::vector<int> next(kProducers, 0);
+        for (const auto& text : record->texts) {
+            const int producer = std::stoi(text);
+            const int number = std::stoi(text.substr(text.find(' ') + 1));
+            EXPECT_EQ(number, next[producer]++) << c.type << ": " << text;
+        }
+    }
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ TEST_F(RotateFileWriterTest, ZeroAgeDeletesEachRotatedFileAtOnce) {
     EXPECT_EQ(ReadLines(path).size(), 1u);
 }
 
-TEST_F(RotateFileWriterTest, AdoptsOnlyFilesOfTheRotatedShapeAndNeverForeignOnes) {
+TEST_F(RotateFileWriterTest, AdoptsOnlyFilesItWouldHaveNamedAndNeverForeignOnes) {
+    // Each of these would be deleted at once by the age rule if it were adopted.
     const std::vector<std::string> foreign = {
         dir / "cs_server.log",
         dir / "cs_server_Thu_Jan__1_00_00_00_1970.log",
@@ -104,22 +105,72 @@ TEST_F(RotateFileWriterTest, AdoptsOnlyFilesOfTheRotatedShapeAndNeverForeignOnes
         dir / "cs_Mon_Sep_14_08_30_05_2020.txt",
         dir / "cs_Mon_Sep_14_8_30_05_2020.log",
         dir / "cs_Mon_Sep__14_08_30_05_2020.log",
+        dir / "cs_Fri_Sep_04_08_30_05_2020.log",      // one-digit day padded with a zero
+        dir / "cs_Mon_Sep_14_08_30_05_2020_0.log",    // collision numbers start at 1
+        dir / "cs_Mon_Sep_14_08_30_05_2020_01.log",   // leading zero
+        dir / "cs_Mon_Sep_14_08_30_05_2020_.log",     // number missing
+        dir / "cs_Tue_Sep_14_08_30_05_2020.log",      // wrong weekday
+        dir / "cs_Mon_Feb_30_08_30_05_2020.log",      // no such date
+        dir / "cs_Thu_Sep_31_08_30_05_2020.log",      // no such date, weekday of 1 October
+        dir / "cs_Mon_Sep_14_08_30_60_2020.log",      // second 60
+        dir / "cs_Mon_Sep_14_08_30_05_02020.log",     // padded year
+        dir / "cs_Mon_Sep_14_08_30_05_2020_1_1.log",  // two numbers
     };
-    const std::string old = dir / "cs_Mon_Sep_14_08_30_05_2020.log";
+    const std::vector<std::string> adopted = {
+        dir / "cs_Mon_Sep_14_08_30_05_2020.log",
+        dir / "cs_Fri_Sep__4_08_30_05_2020.log",
+        dir / "cs_Mon_Sep_14_08_30_05_2020_1.log",
+        dir / "cs_Mon_Sep_14_08_30_05_2020_12.log",
+    };
     const std::string young = dir / "cs_Thu_Jan__1_00_00_10_1970_1.log";
     for (const auto& name : foreign) {
         Touch(name);
     }
-    Touch(old);
+    for (const auto& name : adopted) {
+        Touch(name);
+    }
     Touch(young);
+    // Well-formed names that are no regular files: neither the directory nor the link, nor what
+    // the link points to, may go.
+    const std::string directory = dir / "cs_Sat_Sep__5_08_30_05_2020.log";
+    std::filesystem::create_directory(directory);
+    const std::string target = dir / "target.txt";
+    Touch(target);
+    const std::string link = dir / "cs_Sun_Sep__6_08_30_05_2020.log";
+    std::filesystem::create_symlink(target, link);
 
     RotateFileWriter writer(path, 1000, 100, 100000);
-    ASSERT_TRUE(Write(writer, 1, 50));
-    EXPECT_FALSE(Exists(old));
+    ASSERT_TRUE(Write(writer, 1, 50)) << writer.GetLastError();
+    for (const auto& name : adopted) {
+        EXPECT_FALSE(Exists(name)) << name;
+    }
     // Its collision suffix is not read as the year: 40 s old, younger than the limit.
     EXPECT_TRUE(Exists(young));
     for (const auto& name : foreign) {
         EXPECT_TRUE(Exists(name)) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(target), "old\n");
+}
+
+TEST_F(RotateFileWriterTest, AdoptedFilesOfOneSecondAreDeletedInTheirNumbersOrder) {
+    // Oldest first: by time, then by collision number as a number (_2 before _10).
+    std::vector<std::string> expected = {dir / "cs_Wed_Dec_31_00_00_00_1969.log", Rotated()};
+    for (int i = 1; i <= 12; ++i) {
+        expected.push_back(Rotated("_" + std::to_string(i)));
+    }
+    for (const auto& name : expected) {
+        Touch(name);
+    }
+    // Every call is over the total size while a rotated file is left: one deletion per call.
+    RotateFileWriter writer(path, 1000, kLongAgo, 1000);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(Write(writer, static_cast<int>(i)));
+        EXPECT_FALSE(Exists(expected[i])) << expected[i];
+        if (i + 1 < expected.size()) {
+            EXPECT_TRUE(Exists(expected[i + 1])) << "deleted before its turn: " << expected[i + 1];
+        }
     }
 }
 
@@ -224,11 +275,11 @@ TEST_F(RotateFileWriterTest, FailedReopenAfterRotationIsReportedNotLost) {
 }
 
 TEST_F(RotateFileWriterTest, UndeletableRotatedFileIsReportedAndForgotten) {
-    // A non-empty directory of the rotated shape cannot be removed, even by root.
+    // Adopted, then gone before the writer deletes it: the deletion fails, even for root.
     const std::string stuck = Rotated();
-    std::filesystem::create_directory(stuck);
-    Touch(stuck + "/inside");
+    Touch(stuck);
     RotateFileWriter writer(path, 1000, 0, 100000);
+    std::filesystem::remove(stuck);
     EXPECT_FALSE(Write(writer, 1));
     EXPECT_EQ(writer.GetLastError(), "Remove file \"" + stuck + "\" operation failed.\n");
     EXPECT_TRUE(Write(writer, 2));

@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -91,10 +93,49 @@ TEST(SysLogWriter, NullIdentIsPassedOnAsNull) {
     EXPECT_EQ(record.identPointer, nullptr);
 }
 
+// Points standard error at a file while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() : saved(::dup(STDERR_FILENO)) {
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~StandardErrorCapture() { Restore(); }
+    // Restores standard error and returns what was written to it meanwhile.
+    std::string Take() {
+        Restore();
+        return Testing::ReadFile(path);
+    }
+
+private:
+    void Restore() {
+        if (saved >= 0) {
+            ::dup2(saved, STDERR_FILENO);
+            ::close(saved);
+            saved = -1;
+        }
+    }
+
+    Testing::TempDir dir;
+    std::string path = dir / "stderr";
+    int saved;
+};
+
 TEST(SysLogWriter, PlatformCallsTakeFormatCharactersAsText) {
-    // Without a system logger the platform drops the line; it must not read "%n" as a format.
-    SysLogWriter writer("korvel_log_test", LOCAL7);
-    EXPECT_TRUE(writer.Apply(TimedMessage("%n%n%s%s", DEBUG, At(0))));
+    // LOG_PERROR makes the platform echo each line on standard error, daemon or not.
+    SysLogCalls calls = PlatformSysLogCalls();
+    calls.open = [open = calls.open](const char* ident, int option, int facility) {
+        open(ident, option | LOG_PERROR, facility);
+    };
+    StandardErrorCapture capture;
+    {
+        SysLogWriter writer("korvel_log_test", LOCAL7, calls);
+        writer.Apply(TimedMessage("100% %n%n%s%s", DEBUG, At(0)));
+    }
+    const std::string echoed = capture.Take();
+    EXPECT_NE(echoed.find("korvel_log_test"), std::string::npos) << echoed;
+    EXPECT_NE(echoed.find(": 100% %n%n%s%s\n"), std::string::npos) << echoed;
 }
 
 }  // namespace

@@ -19,6 +19,8 @@ namespace Korvel::Log {
 template <typename Queue>
 class MultithreadLogger : public Logger {
 public:
+    static constexpr bool kTakesConcurrentProducers = true;
+
     MultithreadLogger(bool discardOnStop, bool autoStart);
     MultithreadLogger(const MultithreadLogger&) = delete;
     MultithreadLogger& operator=(const MultithreadLogger&) = delete;

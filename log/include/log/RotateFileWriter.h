@@ -9,6 +9,7 @@
 #include <string>
 
 #include "log/LineFormatter.h"
+#include "log/LineOutput.h"
 #include "log/MessageHandler.h"
 
 namespace Korvel::Log {
@@ -16,8 +17,9 @@ namespace Korvel::Log {
 // When the file would grow past maxFileSize it is renamed to stem + time stamp (+ "_N") +
 // extension and a new file is started; rotated files older than maxAge seconds are deleted;
 // when the rotated files and the current file reach totalSizeLimit, the oldest is deleted.
-// Files left by an earlier run are adopted at construction, oldest first, when their names have
-// exactly that shape.
+// Files left by an earlier run are adopted at construction, oldest first (by time, then by N),
+// when they are regular files named exactly as this writer would have named them for the time
+// they carry; directories, links and other near-misses are left alone.
 class RotateFileWriter : public MessageHandler {
 public:
     RotateFileWriter(const std::string& path, unsigned long maxFileSize, long maxAgeSeconds,
@@ -50,6 +52,7 @@ private:
     std::list<RotatedFile> rotatedFiles;
     std::size_t lastCount = 0;
     Detail::LineFormatter formatter;
+    Detail::LineOutput output;
     std::string line;  // reused: no allocation per message once it has grown
 };
 
