@@ -1,7 +1,9 @@
 #include "XmlServiceImpl.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <utility>
 
 #include "XmlServiceFiles.h"
@@ -11,22 +13,48 @@ namespace Korvel::Config {
 
 namespace Detail {
 
-std::ifstream OpenReadFileStream(const std::string& path) {
-    std::ifstream in(path, std::ios::in);
-    if (!in.is_open()) {
+namespace {
+
+bool IsReadable(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode); }
+
+}  // namespace
+
+ConfigurationFile OpenConfigurationFile(const std::string& path) {
+    // Checked before opening, so that no device sees an open, and again on the opened file in
+    // case the path was replaced in between.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !IsReadable(info)) {
+        return nullptr;
+    }
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* file = nullptr;
+    if (::fstat(descriptor, &info) == 0 && IsReadable(info)) {
+        file = ::fdopen(descriptor, "r");
+    }
+    if (file == nullptr) {
+        ::close(descriptor);
+    }
+    return ConfigurationFile(file);
+}
+
+ConfigurationFile OpenReadFileStream(const std::string& path) {
+    ConfigurationFile file = OpenConfigurationFile(path);
+    if (!file) {
         StoreCode(FILE_UNAVAILABLE);
         KORVEL_THROW("File " + path + " is missing or unavailable");
     }
-    return in;
+    return file;
 }
 
 std::unique_ptr<tinyxml2::XMLDocument> CreateXmlDocument(const std::string& path) {
-    std::ifstream in = OpenReadFileStream(path);
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::string text = content.str();
+    const ConfigurationFile file = OpenReadFileStream(path);
     auto doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc->Parse(text.c_str()) != tinyxml2::XML_SUCCESS) {
+    // Read at its known size straight into the buffer the document parses; as with a text
+    // parse, the document ends at its first zero byte.
+    if (doc->LoadFile(file.get()) != tinyxml2::XML_SUCCESS) {
         StoreCode(INCORRECT_XML_FORMAT);
         doc.reset();
         KORVEL_THROW("Incorrect XML format");

@@ -1,6 +1,5 @@
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "XmlServiceFiles.h"
@@ -32,11 +31,11 @@ using Detail::StoreCode;
 // --- Static configuration file -----------------------------------------------------------------
 
 void XmlServiceImpl::ParseStaticConfiguration(const std::string& path) {
-    std::ifstream in = Detail::OpenReadFileStream(path);
+    const Detail::ConfigurationFile file = Detail::OpenReadFileStream(path);
     // Declared before the parser that borrows it.
     Common::UniquenessValidator uniqueSections(Common::GetNodeType);
     // The stream factory keeps the document until the process ends.
-    auto root = Common::CreateXmlNodeParser(in, "StaticConfiguration");
+    auto root = Common::CreateXmlNodeParser(file.get(), "StaticConfiguration");
     root->AddHandler(&uniqueSections);
     ParseStaticSCSection(root.get());
     ParseStaticSRSection(root.get());

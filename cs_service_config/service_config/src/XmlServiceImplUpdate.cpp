@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <system_error>
 
 #include "CopyFile.h"
+#include "XmlServiceFiles.h"
 #include "XmlServiceImpl.h"
 #include "log/AutoTimedMessage.h"
 #include "service_config/ExceptionCodeStorage.h"
@@ -37,9 +37,9 @@ void XmlServiceImpl::WriteLog(Log::Level level, const std::string& text) const {
 
 UpdateResult XmlServiceImpl::UpdateConfig(const std::string& path) {
     {
-        std::ifstream test(path);
+        const bool readable = Detail::OpenConfigurationFile(path) != nullptr;
         WriteLog(Log::INFO, "Try to parse configuration file " + path);
-        if (!test.is_open()) {
+        if (!readable) {
             const std::string text = "Can not open the file '" + path + "'";
             WriteLog(Log::ERROR, text);
             return UpdateResult{1, text, fileCannotBeOpened};
