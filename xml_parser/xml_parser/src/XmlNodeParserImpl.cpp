@@ -141,24 +141,38 @@ std::unique_ptr<XmlNodeParser> CreateXmlNodeParser(tinyxml2::XMLDocument& doc, c
     return std::make_unique<Detail::XmlNodeParserImpl>(node);
 }
 
-std::unique_ptr<XmlNodeParser> CreateXmlNodeParser(std::ifstream& in, const char* name) {
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+namespace {
 
-    // Parsers and the texts handed out by the helpers point into these documents, so they are
-    // kept until the process ends.
+// A new document that lives until the process ends: parsers and the texts handed out by the
+// helpers point into it.
+tinyxml2::XMLDocument& KeptDocument() {
     static std::mutex docsMutex;
     static std::vector<std::unique_ptr<tinyxml2::XMLDocument>> docs;
 
     auto owned = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
-    tinyxml2::XMLDocument* doc = owned.get();
-    {
-        std::lock_guard lock(docsMutex);
-        docs.push_back(std::move(owned));
-    }
-    if (doc->Parse(text.c_str()) != tinyxml2::XML_SUCCESS) {
+    tinyxml2::XMLDocument& doc = *owned;
+    std::lock_guard lock(docsMutex);
+    docs.push_back(std::move(owned));
+    return doc;
+}
+
+}  // namespace
+
+std::unique_ptr<XmlNodeParser> CreateXmlNodeParser(std::ifstream& in, const char* name) {
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    tinyxml2::XMLDocument& doc = KeptDocument();
+    if (doc.Parse(text.c_str()) != tinyxml2::XML_SUCCESS) {
         KORVEL_THROW("Incorrect XML format");
     }
-    return CreateXmlNodeParser(*doc, name);
+    return CreateXmlNodeParser(doc, name);
+}
+
+std::unique_ptr<XmlNodeParser> CreateXmlNodeParser(std::FILE* file, const char* name) {
+    tinyxml2::XMLDocument& doc = KeptDocument();
+    if (doc.LoadFile(file) != tinyxml2::XML_SUCCESS) {
+        KORVEL_THROW("Incorrect XML format");
+    }
+    return CreateXmlNodeParser(doc, name);
 }
 
 }  // namespace Korvel::Common

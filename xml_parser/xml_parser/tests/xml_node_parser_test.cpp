@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -343,6 +344,38 @@ TEST_F(XmlNodeParserStream, MalformedEmptyOrUnopenedInputIsIncorrectFormat) {
     std::ifstream unopened;
     EXPECT_EQ(ThrownMessage([&] { CreateXmlNodeParser(unopened, "Root"); }),
               "Incorrect XML format");
+}
+
+// The file factory reads the file at its size, the stream factory up to its end: both see the
+// same document, which ends at a zero byte.
+TEST_F(XmlNodeParserStream, TheFileFactoryReadsLikeTheStreamFactory) {
+    const std::string texts[] = {
+        "<Root>\n  <Path>  a &amp; b  </Path>\n</Root>",
+        "",
+        "<Root><Path>x</Path>",
+        std::string("<Root><Path>x</Path></Root>\0<Root><Path>y</Path></Root>", 54),
+        std::string("<Root><Path>x</Path>\0</Root>", 29),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto path = Write("same.xml", text);
+        auto outcome = [](auto makeParser) {
+            std::string seen = "nothing";
+            LambdaHandler read([&](tinyxml2::XMLNode* node) { seen = GetNodeText(node); });
+            const std::string error = ThrownMessage([&] {
+                auto root = makeParser();
+                root->AddOptionalChildNode("Path")->AddHandler(&read);
+                root->Parse();
+            });
+            return error + "|" + seen;
+        };
+        std::ifstream in(path);
+        const std::string byStream = outcome([&] { return CreateXmlNodeParser(in, "Root"); });
+        const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"),
+                                                                   &std::fclose);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(outcome([&] { return CreateXmlNodeParser(file.get(), "Root"); }), byStream);
+    }
 }
 
 TEST_F(XmlNodeParserStream, ModeratelyNestedDocumentIsAccepted) {

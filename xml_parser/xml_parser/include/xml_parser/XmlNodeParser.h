@@ -4,6 +4,7 @@
 
 #include <tinyxml2.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 
@@ -41,5 +42,9 @@ std::unique_ptr<XmlNodeParser> CreateXmlNodeParser(tinyxml2::XMLDocument& doc, c
 // Reads the rest of `in` into a new document that lives until the process ends, then proceeds as
 // above. Safe to call from several threads.
 std::unique_ptr<XmlNodeParser> CreateXmlNodeParser(std::ifstream& in, const char* name);
+
+// Reads `file` from its start, at its size, into a new document that lives until the process
+// ends, then proceeds as above. Safe to call from several threads.
+std::unique_ptr<XmlNodeParser> CreateXmlNodeParser(std::FILE* file, const char* name);
 
 }  // namespace Korvel::Common
