@@ -1,5 +1,6 @@
 // End-to-end: the chanprobe binary with the loopback plug-in, driven through its standard input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <regex>
@@ -188,6 +189,22 @@ TEST_F(ChanprobeTest, AStartUpErrorWithoutLoggingShowsNothing) {
     EXPECT_EQ(run.exitCode, 255);
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors, "");
+}
+
+// A FIFO would block start-up in open and a device would be read until memory runs out: both are
+// refused at once as an unavailable file.
+TEST_F(ChanprobeTest, AConfigurationPathThatIsNoRegularFileIsRefusedAtOnce) {
+    const std::string fifo = (workDir / "channels.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        ChanprobeProcess process({path, "-c"}, workDir);
+        process.CloseInput();
+        ASSERT_TRUE(process.WaitForExit(seconds(20)));
+        EXPECT_EQ(process.ExitCode(), 255);
+        EXPECT_TRUE(EndsWith(process.Output(), "File " + path + " is missing or unavailable\n"))
+            << process.Output();
+    }
 }
 
 TEST_F(ChanprobeTest, AConfigPathAfterTheOptionIsNotRead) {
