@@ -1,5 +1,6 @@
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "XmlServiceFiles.h"
 #include "XmlServiceImpl.h"
@@ -60,7 +61,7 @@ void XmlServiceImpl::ParseChannelsConfiguration(const std::string& path) {
 }
 
 void XmlServiceImpl::RememberName(const std::string& guid, const std::string& name) {
-    namesByGuid_.try_emplace(std::hash<std::string>{}(guid), &name);
+    guidNames_.emplace_back(&guid, &name);
 }
 
 // --- Global sections ---------------------------------------------------------------------------
@@ -83,7 +84,7 @@ void XmlServiceImpl::BuildSigParser(Common::XmlNodeParser* parser) {
             }
             const auto stored =
                 signals_.emplace_hint(place, id, Config::Signal{id, type, name, guid, desc});
-            RememberName(guid, stored->second.name);
+            RememberName(stored->second.guid, stored->second.name);
         });
 }
 
@@ -105,7 +106,7 @@ void XmlServiceImpl::BuildCmdParser(Common::XmlNodeParser* parser) {
             }
             const auto stored =
                 commands_.emplace_hint(place, id, Config::Command{id, type, service, name, guid});
-            RememberName(guid, stored->second.name);
+            RememberName(stored->second.guid, stored->second.name);
         });
 }
 
@@ -246,7 +247,7 @@ void XmlServiceImpl::BuildChannelAttrsParser(Common::XmlNodeParser* channel) {
         added.name = name;
         if (type != kestronProtocol) {
             const auto info = channelInfos_.emplace(id, ChannelInfo{guid, type, name, false, {}});
-            RememberName(guid, info.first->second.name);
+            RememberName(info.first->second.guid, info.first->second.name);
         }
         // From here on this is the channel being read.
         csChannels_.push_back(std::move(added));
@@ -339,8 +340,8 @@ void XmlServiceImpl::BuildChannelObjectsParser(Common::XmlNodeParser* channel) {
 
 void XmlServiceImpl::BuildChannelSignalsParser(Common::XmlNodeParser* block, SignalLists& target,
                                                const char* direction) {
-    auto append = [this, &target](const CsSignal& signal) {
-        target[CurrentChannel().id].push_back(signal);
+    auto append = [this, &target](CsSignal&& signal) {
+        target[CurrentChannel().id].push_back(std::move(signal));
     };
     AddOwnedHandler<ChannelSigVaxtractor>(block->AddOptionalChildNode("Sig"), csChannels_,
                                           libraries_, signals_, direction, append);
@@ -350,8 +351,8 @@ void XmlServiceImpl::BuildChannelSignalsParser(Common::XmlNodeParser* block, Sig
 
 void XmlServiceImpl::BuildChannelCommandsParser(Common::XmlNodeParser* block, CommandLists& target,
                                                 const char* direction) {
-    auto append = [this, &target](const CsCommand& command) {
-        target[CurrentChannel().id].push_back(command);
+    auto append = [this, &target](CsCommand&& command) {
+        target[CurrentChannel().id].push_back(std::move(command));
     };
     AddOwnedHandler<ChannelCmdVaxtractor>(block->AddOptionalChildNode("Cmd"), csChannels_,
                                           libraries_, commands_, direction, append);
@@ -361,8 +362,9 @@ void XmlServiceImpl::BuildChannelCommandsParser(Common::XmlNodeParser* block, Co
 
 void XmlServiceImpl::BuildChannelCalcSignalsParser(Common::XmlNodeParser* calc) {
     AddOwnedHandler<ChannelCalcSigVaxtractor>(
-        calc->AddOptionalChildNode("Sig"), csChannels_, signals_,
-        [this](const CsSignal& signal) { calcSignals_[CurrentChannel().id].push_back(signal); });
+        calc->AddOptionalChildNode("Sig"), csChannels_, signals_, [this](CsSignal&& signal) {
+            calcSignals_[CurrentChannel().id].push_back(std::move(signal));
+        });
 }
 
 void XmlServiceImpl::BuildChannelReportsParser(Common::XmlNodeParser* channel) {
@@ -395,12 +397,12 @@ void XmlServiceImpl::BuildReportObjectsParser(Common::XmlNodeParser* report) {
 }
 
 void XmlServiceImpl::BuildReportSignalsParser(Common::XmlNodeParser* block, const char* direction) {
-    auto append = [this, blockDirection = std::string(direction)](const CsSignal& signal) {
+    auto append = [this, blockDirection = std::string(direction)](CsSignal&& signal) {
         CsReport& report = CurrentReport();
         if (report.direction.empty()) {
             report.direction = blockDirection;
         }
-        reportSignals_.at(CurrentChannel().id)[report.name].push_back(signal);
+        reportSignals_.at(CurrentChannel().id)[report.name].push_back(std::move(signal));
     };
     AddOwnedHandler<ChannelSigVaxtractor>(block->AddOptionalChildNode("Sig"), csChannels_,
                                           libraries_, signals_, direction, append);

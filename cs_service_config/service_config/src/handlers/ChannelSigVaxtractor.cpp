@@ -171,7 +171,7 @@ ChannelSigVaxtractor::ChannelSigVaxtractor(const std::vector<CsChannelConfig>& c
                                            const std::vector<ProtoLib>& libraries,
                                            const std::map<unsigned int, Config::Signal>& signals,
                                            const std::string& direction,
-                                           std::function<void(const CsSignal&)> callback)
+                                           std::function<void(CsSignal&&)> callback)
     : channels_(channels),
       libraries_(libraries),
       signals_(signals),
@@ -202,7 +202,7 @@ void ChannelSigVaxtractor::Apply(tinyxml2::XMLNode* node) {
     }
     ProcessSourceIdAttribute(node, record, signals_, direction_, retransmitted);
     if (callback_) {
-        callback_(record);
+        callback_(std::move(record));
     }
 }
 

@@ -20,8 +20,7 @@ public:
     ChannelSigVaxtractor(const std::vector<CsChannelConfig>& channels,
                          const std::vector<ProtoLib>& libraries,
                          const std::map<unsigned int, Config::Signal>& signals,
-                         const std::string& direction,
-                         std::function<void(const CsSignal&)> callback);
+                         const std::string& direction, std::function<void(CsSignal&&)> callback);
     ~ChannelSigVaxtractor() override = default;
 
     // Checks run in a fixed order and the first failing one throws; the callback sees only
@@ -33,7 +32,7 @@ private:
     const std::vector<ProtoLib>& libraries_;
     const std::map<unsigned int, Config::Signal>& signals_;
     std::string direction_;
-    std::function<void(const CsSignal&)> callback_;
+    std::function<void(CsSignal&&)> callback_;
 };
 
 }  // namespace Korvel::Config
