@@ -75,15 +75,16 @@ void XmlServiceImpl::ParseSignalsSection(tinyxml2::XMLDocument& doc) {
 void XmlServiceImpl::BuildSigParser(Common::XmlNodeParser* parser) {
     AddOwnedHandler<SigVaxtractor>(
         parser->AddOptionalChildNode("Sig"),
-        [this](unsigned int id, System::SignalType type, const std::string& guid,
-               const std::string& name, const std::string& desc) {
+        [this](unsigned int id, System::SignalType type, std::string guid, std::string name,
+               std::string desc) {
             const auto place = signals_.lower_bound(id);
             if (place != signals_.end() && place->first == id) {
                 StoreCode(DUPLICATE_SIGNAL_ID);
                 KORVEL_THROW("Duplicate signal id");
             }
-            const auto stored =
-                signals_.emplace_hint(place, id, Config::Signal{id, type, name, guid, desc});
+            const auto stored = signals_.emplace_hint(
+                place, id,
+                Config::Signal{id, type, std::move(name), std::move(guid), std::move(desc)});
             RememberName(stored->second.guid, stored->second.name);
         });
 }

@@ -55,10 +55,10 @@ void CheckLimitsComparision(std::uint32_t id, System::SignalType type, const cha
     }
 }
 
-void ProcessLimitsAttributes(tinyxml2::XMLNode* node, CsSignal& record, System::SignalType type,
-                             const std::string& direction) {
-    const char* min = Common::GetNodeAttr(node, MinValueLimit);
-    const char* max = Common::GetNodeAttr(node, MaxValueLimit);
+void ProcessLimitsAttributes(const ElementAttributes& node, CsSignal& record,
+                             System::SignalType type, const std::string& direction) {
+    const char* min = node.Get(MinValueLimit);
+    const char* max = node.Get(MaxValueLimit);
     if (min == nullptr && max == nullptr) {
         return;
     }
@@ -93,8 +93,9 @@ void ProcessLimitsAttributes(tinyxml2::XMLNode* node, CsSignal& record, System::
 }
 
 // Answers whether "coeff" was present.
-bool ProcessCoeffAttribute(tinyxml2::XMLNode* node, CsSignal& record, System::SignalType type) {
-    const char* coeff = Common::GetNodeAttr(node, ValueCoeff);
+bool ProcessCoeffAttribute(const ElementAttributes& node, CsSignal& record,
+                           System::SignalType type) {
+    const char* coeff = node.Get(ValueCoeff);
     if (coeff == nullptr) {
         return false;
     }
@@ -107,8 +108,9 @@ bool ProcessCoeffAttribute(tinyxml2::XMLNode* node, CsSignal& record, System::Si
 }
 
 // Answers whether "invert" was present.
-bool ProcessInvertAttribute(tinyxml2::XMLNode* node, CsSignal& record, System::SignalType type) {
-    const char* invert = Common::GetNodeAttr(node, ValueInvert);
+bool ProcessInvertAttribute(const ElementAttributes& node, CsSignal& record,
+                            System::SignalType type) {
+    const char* invert = node.Get(ValueInvert);
     if (invert == nullptr) {
         return false;
     }
@@ -128,10 +130,10 @@ bool ProcessInvertAttribute(tinyxml2::XMLNode* node, CsSignal& record, System::S
 }
 
 void SignalAttrCheck(CsSignal& record, const std::vector<std::string>& names,
-                     tinyxml2::XMLNode* node) {
+                     const ElementAttributes& node) {
     for (const auto& entry : names) {
         const auto attribute = ParseAttributeName(entry);
-        const char* text = Common::GetNodeAttr(node, attribute.name);
+        const char* text = node.Get(attribute.name);
         if (text != nullptr) {
             Store(record, attribute.name, text);
         } else if (attribute.required) {
@@ -140,10 +142,10 @@ void SignalAttrCheck(CsSignal& record, const std::vector<std::string>& names,
     }
 }
 
-void ProcessSourceIdAttribute(tinyxml2::XMLNode* node, CsSignal& record,
+void ProcessSourceIdAttribute(const ElementAttributes& node, CsSignal& record,
                               const std::map<unsigned int, Config::Signal>& signals,
                               const std::string& direction, bool retransmitted) {
-    const char* source = Common::GetNodeAttr(node, ValueSourceId);
+    const char* source = node.Get(ValueSourceId);
     if (source != nullptr) {
         if (direction == "Rx") {
             KORVEL_THROW(std::string("Receive signal can not contain '") + ValueSourceId +
@@ -178,15 +180,15 @@ ChannelSigVaxtractor::ChannelSigVaxtractor(const std::vector<CsChannelConfig>& c
       direction_(direction),
       callback_(std::move(callback)) {}
 
-void ChannelSigVaxtractor::Apply(tinyxml2::XMLNode* node) {
+void ChannelSigVaxtractor::Apply(tinyxml2::XMLNode* element) {
+    const ElementAttributes node(element);
     CsSignal record;
-    record.id = RefIdValidation(node);
-    CheckSignalPrescence(signals_, record.id);
-    const System::SignalType type = signals_.find(record.id)->second.type;
+    record.id = RefIdValidation(node.Get("ref_id"));
+    const System::SignalType type = CheckSignalPrescence(signals_, record.id).type;
     ProcessLimitsAttributes(node, record, type, direction_);
     const bool coeff = ProcessCoeffAttribute(node, record, type);
     const bool invert = ProcessInvertAttribute(node, record, type);
-    const char* aperture = Common::GetNodeAttr(node, ValueAperture);
+    const char* aperture = node.Get(ValueAperture);
     if (aperture != nullptr) {
         Store(record, ValueAperture, aperture);
     }
