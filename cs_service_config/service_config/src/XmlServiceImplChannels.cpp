@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -33,6 +34,16 @@ namespace {
 
 // The protocol whose channels may stay without objects even as servers, and get no ChannelInfo.
 constexpr const char* kestronProtocol = "KESTRON";
+
+// Where a record with `id` goes: files list ids mostly in ascending order, and past the last
+// record no search is needed. An equal key at the place found means the id is taken.
+template <typename Records>
+typename Records::iterator PlaceFor(Records& records, std::uint32_t id) {
+    if (records.empty() || records.rbegin()->first < id) {
+        return records.end();
+    }
+    return records.lower_bound(id);
+}
 
 }  // namespace
 
@@ -77,7 +88,7 @@ void XmlServiceImpl::BuildSigParser(Common::XmlNodeParser* parser) {
         parser->AddOptionalChildNode("Sig"),
         [this](unsigned int id, System::SignalType type, std::string guid, std::string name,
                std::string desc) {
-            const auto place = signals_.lower_bound(id);
+            const auto place = PlaceFor(signals_, id);
             if (place != signals_.end() && place->first == id) {
                 StoreCode(DUPLICATE_SIGNAL_ID);
                 KORVEL_THROW("Duplicate signal id");
@@ -100,7 +111,7 @@ void XmlServiceImpl::BuildCmdParser(Common::XmlNodeParser* parser) {
         parser->AddOptionalChildNode("Cmd"),
         [this](unsigned int id, System::SignalType type, Config::CommandService service,
                const std::string& guid, const std::string& name) {
-            const auto place = commands_.lower_bound(id);
+            const auto place = PlaceFor(commands_, id);
             if (place != commands_.end() && place->first == id) {
                 StoreCode(DUPLICATE_COMMAND_ID);
                 KORVEL_THROW("Duplicate command id");

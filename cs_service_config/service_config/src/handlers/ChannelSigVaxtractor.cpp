@@ -1,6 +1,7 @@
 #include "handlers/ChannelSigVaxtractor.h"
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "handlers/Helpers.h"
@@ -177,6 +178,7 @@ ChannelSigVaxtractor::ChannelSigVaxtractor(const std::vector<CsChannelConfig>& c
     : channels_(channels),
       libraries_(libraries),
       signals_(signals),
+      next_(signals.end()),
       direction_(direction),
       callback_(std::move(callback)) {}
 
@@ -184,7 +186,13 @@ void ChannelSigVaxtractor::Apply(tinyxml2::XMLNode* element) {
     const ElementAttributes node(element);
     CsSignal record;
     record.id = RefIdValidation(node.Get("ref_id"));
-    const System::SignalType type = CheckSignalPrescence(signals_, record.id).type;
+    auto global =
+        next_ != signals_.end() && next_->first == record.id ? next_ : signals_.find(record.id);
+    if (global == signals_.end()) {
+        CheckSignalPrescence(signals_, record.id);  // throws
+    }
+    next_ = std::next(global);
+    const System::SignalType type = global->second.type;
     ProcessLimitsAttributes(node, record, type, direction_);
     const bool coeff = ProcessCoeffAttribute(node, record, type);
     const bool invert = ProcessInvertAttribute(node, record, type);

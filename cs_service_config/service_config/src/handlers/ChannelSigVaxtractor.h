@@ -31,6 +31,9 @@ private:
     const std::vector<CsChannelConfig>& channels_;
     const std::vector<ProtoLib>& libraries_;
     const std::map<unsigned int, Config::Signal>& signals_;
+    // The global signal after the one found last: channel signals mostly follow the global ids
+    // in order, so it is tried before a search.
+    std::map<unsigned int, Config::Signal>::const_iterator next_;
     std::string direction_;
     std::function<void(CsSignal&&)> callback_;
 };
