@@ -14,9 +14,10 @@ namespace Korvel::Config {
 
 class ChannelSigVaxtractor : public Common::XmlNodeHandler {
 public:
-    // The three containers belong to the configuration service and must outlive the handler;
-    // the last channel of `channels` is the one whose element is being read. `direction` is
-    // "Rx" or "Tx". An empty callback makes the handler check only.
+    // The three containers belong to the configuration service and must outlive the handler, and
+    // no global signal is removed while it lives; the last channel of `channels` is the one whose
+    // element is being read. `direction` is "Rx" or "Tx". An empty callback makes the handler
+    // check only.
     ChannelSigVaxtractor(const std::vector<CsChannelConfig>& channels,
                          const std::vector<ProtoLib>& libraries,
                          const std::map<unsigned int, Config::Signal>& signals,
