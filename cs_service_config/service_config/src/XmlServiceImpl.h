@@ -139,6 +139,7 @@ private:
         return lent;
     }
 
+    // Both point into the record that carries them.
     void RememberName(const std::string& guid, const std::string& name);
 
     // Static configuration file, one section each.
@@ -255,10 +256,15 @@ private:
     RegistrySettings registrySettings_;
     std::vector<std::unique_ptr<Common::XmlNodeHandler>> handlers_;
     std::shared_ptr<Log::Logger> logger_;
-    // Hash of a GUID text to the name of the first record read with that hash; the pointers
-    // stay valid because the records' map nodes never move, and it is emptied together with
-    // those maps. Unordered: the keys are hashes.
-    std::unordered_map<std::size_t, const std::string*> namesByGuid_;
+    // GUID and name of every record that carries a GUID, in the order read; the pointers stay
+    // valid because the records' map nodes never move, and it is emptied together with those
+    // maps.
+    std::vector<std::pair<const std::string*, const std::string*>> guidNames_;
+    // Hash of a GUID text to the name of the first record read with that hash, made from
+    // guidNames_ on first use (under the mutex) rather than while reading: only GetName needs
+    // it. Unordered: the keys are hashes.
+    mutable std::unordered_map<std::size_t, const std::string*> namesByGuid_;
+    mutable std::size_t namesIndexed_ = 0;
 };
 
 }  // namespace Korvel::Config

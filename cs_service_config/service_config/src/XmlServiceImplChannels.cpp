@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "XmlServiceFiles.h"
 #include "XmlServiceImpl.h"
@@ -33,6 +35,16 @@ namespace {
 // The protocol whose channels may stay without objects even as servers, and get no ChannelInfo.
 constexpr const char* kestronProtocol = "KESTRON";
 
+// Where a record with `id` goes: files list ids mostly in ascending order, and past the last
+// record no search is needed. An equal key at the place found means the id is taken.
+template <typename Records>
+typename Records::iterator PlaceFor(Records& records, std::uint32_t id) {
+    if (records.empty() || records.rbegin()->first < id) {
+        return records.end();
+    }
+    return records.lower_bound(id);
+}
+
 }  // namespace
 
 using Detail::StoreCode;
@@ -60,7 +72,7 @@ void XmlServiceImpl::ParseChannelsConfiguration(const std::string& path) {
 }
 
 void XmlServiceImpl::RememberName(const std::string& guid, const std::string& name) {
-    namesByGuid_.try_emplace(std::hash<std::string>{}(guid), &name);
+    guidNames_.emplace_back(&guid, &name);
 }
 
 // --- Global sections ---------------------------------------------------------------------------
@@ -74,16 +86,17 @@ void XmlServiceImpl::ParseSignalsSection(tinyxml2::XMLDocument& doc) {
 void XmlServiceImpl::BuildSigParser(Common::XmlNodeParser* parser) {
     AddOwnedHandler<SigVaxtractor>(
         parser->AddOptionalChildNode("Sig"),
-        [this](unsigned int id, System::SignalType type, const std::string& guid,
-               const std::string& name, const std::string& desc) {
-            const auto place = signals_.lower_bound(id);
+        [this](unsigned int id, System::SignalType type, std::string guid, std::string name,
+               std::string desc) {
+            const auto place = PlaceFor(signals_, id);
             if (place != signals_.end() && place->first == id) {
                 StoreCode(DUPLICATE_SIGNAL_ID);
                 KORVEL_THROW("Duplicate signal id");
             }
-            const auto stored =
-                signals_.emplace_hint(place, id, Config::Signal{id, type, name, guid, desc});
-            RememberName(guid, stored->second.name);
+            const auto stored = signals_.emplace_hint(
+                place, id,
+                Config::Signal{id, type, std::move(name), std::move(guid), std::move(desc)});
+            RememberName(stored->second.guid, stored->second.name);
         });
 }
 
@@ -98,14 +111,14 @@ void XmlServiceImpl::BuildCmdParser(Common::XmlNodeParser* parser) {
         parser->AddOptionalChildNode("Cmd"),
         [this](unsigned int id, System::SignalType type, Config::CommandService service,
                const std::string& guid, const std::string& name) {
-            const auto place = commands_.lower_bound(id);
+            const auto place = PlaceFor(commands_, id);
             if (place != commands_.end() && place->first == id) {
                 StoreCode(DUPLICATE_COMMAND_ID);
                 KORVEL_THROW("Duplicate command id");
             }
             const auto stored =
                 commands_.emplace_hint(place, id, Config::Command{id, type, service, name, guid});
-            RememberName(guid, stored->second.name);
+            RememberName(stored->second.guid, stored->second.name);
         });
 }
 
@@ -246,7 +259,7 @@ void XmlServiceImpl::BuildChannelAttrsParser(Common::XmlNodeParser* channel) {
         added.name = name;
         if (type != kestronProtocol) {
             const auto info = channelInfos_.emplace(id, ChannelInfo{guid, type, name, false, {}});
-            RememberName(guid, info.first->second.name);
+            RememberName(info.first->second.guid, info.first->second.name);
         }
         // From here on this is the channel being read.
         csChannels_.push_back(std::move(added));
@@ -339,8 +352,8 @@ void XmlServiceImpl::BuildChannelObjectsParser(Common::XmlNodeParser* channel) {
 
 void XmlServiceImpl::BuildChannelSignalsParser(Common::XmlNodeParser* block, SignalLists& target,
                                                const char* direction) {
-    auto append = [this, &target](const CsSignal& signal) {
-        target[CurrentChannel().id].push_back(signal);
+    auto append = [this, &target](CsSignal&& signal) {
+        target[CurrentChannel().id].push_back(std::move(signal));
     };
     AddOwnedHandler<ChannelSigVaxtractor>(block->AddOptionalChildNode("Sig"), csChannels_,
                                           libraries_, signals_, direction, append);
@@ -350,8 +363,8 @@ void XmlServiceImpl::BuildChannelSignalsParser(Common::XmlNodeParser* block, Sig
 
 void XmlServiceImpl::BuildChannelCommandsParser(Common::XmlNodeParser* block, CommandLists& target,
                                                 const char* direction) {
-    auto append = [this, &target](const CsCommand& command) {
-        target[CurrentChannel().id].push_back(command);
+    auto append = [this, &target](CsCommand&& command) {
+        target[CurrentChannel().id].push_back(std::move(command));
     };
     AddOwnedHandler<ChannelCmdVaxtractor>(block->AddOptionalChildNode("Cmd"), csChannels_,
                                           libraries_, commands_, direction, append);
@@ -361,8 +374,9 @@ void XmlServiceImpl::BuildChannelCommandsParser(Common::XmlNodeParser* block, Co
 
 void XmlServiceImpl::BuildChannelCalcSignalsParser(Common::XmlNodeParser* calc) {
     AddOwnedHandler<ChannelCalcSigVaxtractor>(
-        calc->AddOptionalChildNode("Sig"), csChannels_, signals_,
-        [this](const CsSignal& signal) { calcSignals_[CurrentChannel().id].push_back(signal); });
+        calc->AddOptionalChildNode("Sig"), csChannels_, signals_, [this](CsSignal&& signal) {
+            calcSignals_[CurrentChannel().id].push_back(std::move(signal));
+        });
 }
 
 void XmlServiceImpl::BuildChannelReportsParser(Common::XmlNodeParser* channel) {
@@ -395,12 +409,12 @@ void XmlServiceImpl::BuildReportObjectsParser(Common::XmlNodeParser* report) {
 }
 
 void XmlServiceImpl::BuildReportSignalsParser(Common::XmlNodeParser* block, const char* direction) {
-    auto append = [this, blockDirection = std::string(direction)](const CsSignal& signal) {
+    auto append = [this, blockDirection = std::string(direction)](CsSignal&& signal) {
         CsReport& report = CurrentReport();
         if (report.direction.empty()) {
             report.direction = blockDirection;
         }
-        reportSignals_.at(CurrentChannel().id)[report.name].push_back(signal);
+        reportSignals_.at(CurrentChannel().id)[report.name].push_back(std::move(signal));
     };
     AddOwnedHandler<ChannelSigVaxtractor>(block->AddOptionalChildNode("Sig"), csChannels_,
                                           libraries_, signals_, direction, append);

@@ -253,7 +253,9 @@ void XmlServiceImpl::AddTxSignalsToChannelInfo(const std::vector<CsSignal>& sign
 void XmlServiceImpl::ClearUserConfig() {
     // Handlers and maps of pointers go first: they point into the records cleared after them.
     handlers_.clear();
+    guidNames_.clear();
     namesByGuid_.clear();
+    namesIndexed_ = 0;
     channelInfoBySignal_.clear();
     channelInfos_.clear();
     signals_.clear();
@@ -314,6 +316,13 @@ SignalSet XmlServiceImpl::GetSignalSet(const std::string& name) const {
 
 std::string XmlServiceImpl::GetName(const std::string& guid) const {
     std::lock_guard lock(mutex_);
+    if (namesIndexed_ < guidNames_.size()) {
+        namesByGuid_.reserve(guidNames_.size());
+        for (; namesIndexed_ < guidNames_.size(); ++namesIndexed_) {
+            const auto& [recordGuid, name] = guidNames_[namesIndexed_];
+            namesByGuid_.try_emplace(std::hash<std::string>{}(*recordGuid), name);
+        }
+    }
     const auto found = namesByGuid_.find(std::hash<std::string>{}(guid));
     return found != namesByGuid_.end() ? *found->second : std::string{};
 }

@@ -7,6 +7,7 @@
 
 #include "TestFiles.h"
 #include "system/Exception.h"
+#include "xml_parser/XmlNodeHelpers.h"
 
 namespace Korvel::Config {
 namespace {
@@ -153,6 +154,35 @@ TEST(Helpers, ParseAttributeNameMarksBangPrefixedNamesOptional) {
     const AttributeName optional = ParseAttributeName(optionalEntry);
     EXPECT_STREQ(optional.name, "fn");
     EXPECT_FALSE(optional.required);
+}
+
+// Read in one pass, the attributes answer every name as the element itself does: with few or
+// many attributes, names sharing a first letter or a prefix, and on a node that is no element.
+TEST(Helpers, ElementAttributesAnswerAsTheElementDoes) {
+    const char* names[] = {"id",     "i",  "ids", "addr", "ap",     "a",    "min",  "max",
+                           "src_id", "x9", "",    "echo", "ref_id", "desc", "guid", "type"};
+    const char* xmls[] = {
+        R"(<Sig/>)",
+        R"(<Sig ref_id="7" addr="40001"/>)",
+        R"(<Sig id="1" ids="" ap="&amp;" max="5" min="-1"/>)",
+        R"(<Sig x1="1" x2="2" x3="3" x4="4" x5="5" x6="6" x7="7" x8="8" x9="9" addr="a"/>)",
+        R"(<Sig>text</Sig>)",
+    };
+    for (const char* xml : xmls) {
+        XmlSnippet snippet(xml);
+        tinyxml2::XMLNode* nodes[] = {snippet.Root(), snippet.Root()->FirstChild()};
+        for (tinyxml2::XMLNode* node : nodes) {
+            const ElementAttributes attributes(node);
+            for (const char* name : names) {
+                const char* expected = Common::GetNodeAttr(node, name);
+                const char* got = attributes.Get(name);
+                EXPECT_EQ(got == nullptr, expected == nullptr) << xml << " " << name;
+                if (got != nullptr && expected != nullptr) {
+                    EXPECT_STREQ(got, expected) << xml << " " << name;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -497,6 +497,31 @@ TEST_F(ServiceUpdate, AReplacementCutShortLeavesTheUserFileWhole) {
     EXPECT_EQ(Listing(), expected);
 }
 
+// Of two records with one GUID the one read first names it, whatever their ids; after an update
+// the names come from the new file only.
+TEST_F(ServiceUpdate, NamesByGuidComeFromTheFirstRecordReadOfTheFileHeld) {
+    const std::string breaker = "11111111-0000-0000-0000-000000000001";
+    const std::string current = "11111111-0000-0000-0000-000000000002";
+    const std::string voltage = "11111111-0000-0000-0000-000000000003";
+    EXPECT_EQ(service->GetName(voltage), "Voltage");
+    EXPECT_EQ(service->GetName(current), "Current");
+
+    std::string text = Edit(ExampleUser(), R"((<Sig id="4"[^\n]*\n))",
+                            "$1<Sig id=\"0\" type=\"INT32\" guid=\"" + voltage + "\">Zero</Sig>\n");
+    text = Edit(text, ">Voltage<", ">Tension<");
+    text = Edit(text, "guid=\"" + current + "\"", R"(guid="11111111-0000-0000-0000-000000000099")");
+    text = Edit(text, R"(guid="22222222-0000-0000-0000-000000000001")", "guid=\"" + breaker + "\"");
+    ASSERT_EQ(service->UpdateConfig(dir.Write("guids.xml", text)), succeeded);
+    EXPECT_EQ(service->GetName(voltage), "Tension");
+    EXPECT_EQ(service->GetName(breaker), "Breaker");
+    EXPECT_EQ(service->GetName(current), "");
+    EXPECT_EQ(service->GetName("11111111-0000-0000-0000-000000000099"), "Current");
+
+    ASSERT_EQ(service->UndoUpdate(), succeeded);
+    EXPECT_EQ(service->GetName(voltage), "Voltage");
+    EXPECT_EQ(service->GetName(current), "Current");
+}
+
 // Queries from another thread while the configuration is re-read again and again.
 TEST_F(ServiceUpdate, QueriesSeeAWholeOldOrAWholeNewConfiguration) {
     const auto oldVersion = service->GetConfigVersion();

@@ -296,6 +296,23 @@ TEST(ChannelsProvider, EmptyOrNonXmlFileStoresCode28) {
     }
 }
 
+// The file ends at its first zero byte, whatever follows it.
+TEST(ChannelsProvider, AZeroByteEndsTheFile) {
+    TempDir dir;
+    const std::string sample = SampleChannels();
+    const auto provider =
+        CreateChannelsProvider(dir.Write("tail.xml", sample + std::string("\0<<not xml", 11)));
+    EXPECT_EQ(provider->GetChannels().size(),
+              CreateChannelsProvider(SampleChannelsPath())->GetChannels().size());
+    const std::size_t cut = sample.find("<Channels>");
+    ASSERT_NE(cut, std::string::npos);
+    std::string broken = sample;
+    broken[cut] = '\0';
+    const Outcome outcome = Fail(dir, broken);
+    EXPECT_TRUE(EndsWith(outcome.what, ": Incorrect XML format")) << outcome.what;
+    EXPECT_EQ(outcome.code, INCORRECT_XML_FORMAT);
+}
+
 TEST(ChannelsProvider, SuccessKeepsTheCodeOfAnEarlierFailure) {
     TempDir dir;
     Fail(dir, EditSample(R"(<Sig id="4" type="INT8U">)", R"(<Sig id="1" type="INT8U">)"));

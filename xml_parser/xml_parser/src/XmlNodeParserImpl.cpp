@@ -17,54 +17,55 @@ XmlNodeParserImpl::XmlNodeParserImpl(const XmlNodeParserImpl& other)
     : XmlNodeParserImpl(other, other.node_) {}
 
 XmlNodeParserImpl::XmlNodeParserImpl(const XmlNodeParserImpl& other, tinyxml2::XMLNode* node)
-    : node_(node),
-      handlersBefore_(other.handlersBefore_),
-      handlersAfter_(other.handlersAfter_),
-      childTemplates_(other.childTemplates_),
-      requiredChildren_(other.requiredChildren_) {}
+    : node_(node), setup_(other.setup_) {}
 
 XmlNodeParserImpl::XmlNodeParserImpl(XmlNodeParserImpl&& other) noexcept
-    : node_(other.node_),
-      handlersBefore_(std::move(other.handlersBefore_)),
-      handlersAfter_(std::move(other.handlersAfter_)),
-      childTemplates_(std::move(other.childTemplates_)),
-      requiredChildren_(std::move(other.requiredChildren_)) {}
+    : node_(other.node_), setup_(std::move(other.setup_)) {}
 
 XmlNodeParserImpl& XmlNodeParserImpl::operator=(const XmlNodeParserImpl& other) {
     if (this != &other) {
         node_ = other.node_;
-        handlersBefore_ = other.handlersBefore_;
-        handlersAfter_ = other.handlersAfter_;
-        childTemplates_ = other.childTemplates_;
-        requiredChildren_ = other.requiredChildren_;
+        setup_ = other.setup_;
     }
     return *this;
 }
 
 XmlNodeParserImpl& XmlNodeParserImpl::operator=(XmlNodeParserImpl&& other) noexcept {
     node_ = other.node_;
-    handlersBefore_.swap(other.handlersBefore_);
-    handlersAfter_.swap(other.handlersAfter_);
-    childTemplates_.swap(other.childTemplates_);
-    requiredChildren_.swap(other.requiredChildren_);
+    setup_.swap(other.setup_);
     return *this;
+}
+
+const XmlNodeParserImpl::Setup& XmlNodeParserImpl::View() const {
+    static const Setup none;
+    return setup_ ? *setup_ : none;
+}
+
+XmlNodeParserImpl::Setup& XmlNodeParserImpl::Own() {
+    if (!setup_) {
+        setup_ = std::make_shared<Setup>();
+    } else if (setup_.use_count() > 1) {
+        setup_ = std::make_shared<Setup>(*setup_);
+    }
+    return *setup_;
 }
 
 void XmlNodeParserImpl::AddHandler(XmlNodeHandler* handler) {
     if (handler == nullptr) {
         return;
     }
-    (childTemplates_.empty() ? handlersBefore_ : handlersAfter_).push_back(handler);
+    Setup& setup = Own();
+    (setup.childTemplates.empty() ? setup.handlersBefore : setup.handlersAfter).push_back(handler);
 }
 
 XmlNodeParser* XmlNodeParserImpl::AddRequiredChildNode(const char* name) {
-    requiredChildren_.insert(name);
+    Own().requiredChildren.insert(name);
     return AddOptionalChildNode(name);
 }
 
 XmlNodeParser* XmlNodeParserImpl::AddOptionalChildNode(const char* name) {
     // A repeated name keeps (and returns) its first template, so earlier pointers stay in use.
-    auto [it, inserted] = childTemplates_.try_emplace(name);
+    auto [it, inserted] = Own().childTemplates.try_emplace(name);
     if (inserted) {
         it->second = std::make_shared<XmlNodeParserImpl>(nullptr);
     }
@@ -77,17 +78,20 @@ void XmlNodeParserImpl::Parse() {
     if (node_ == nullptr) {
         KORVEL_THROW("Node is null");
     }
-    if (!requiredChildren_.empty()) {
-        std::set<std::string> present;
+    // Held for the whole parse: a handler may configure this parser further.
+    const std::shared_ptr<Setup> keep = setup_;
+    const Setup& setup = View();
+    if (!setup.requiredChildren.empty()) {
+        std::set<std::string, std::less<>> present;
         DoForAllChild(node_, [&](tinyxml2::XMLNode* child) {
             const char* type = GetNodeType(child);
-            if (type != nullptr && requiredChildren_.count(type) != 0) {
+            if (type != nullptr && setup.requiredChildren.count(type) != 0) {
                 present.insert(type);
             }
         });
-        if (present.size() < requiredChildren_.size()) {
+        if (present.size() < setup.requiredChildren.size()) {
             std::string message = "Required child nodes ";
-            for (const auto& name : requiredChildren_) {
+            for (const auto& name : setup.requiredChildren) {
                 if (present.count(name) == 0) {
                     message += name;
                     message += ' ';
@@ -97,13 +101,13 @@ void XmlNodeParserImpl::Parse() {
             KORVEL_THROW(message);
         }
     }
-    for (auto* handler : handlersBefore_) {
+    for (auto* handler : setup.handlersBefore) {
         handler->Apply(node_);
     }
-    if (!childTemplates_.empty()) {
+    if (!setup.childTemplates.empty()) {
         ParseChildNodes();
     }
-    for (auto* handler : handlersAfter_) {
+    for (auto* handler : setup.handlersAfter) {
         handler->Apply(node_);
     }
 }
@@ -114,19 +118,25 @@ std::unique_ptr<XmlNodeParser> XmlNodeParserImpl::Clone(tinyxml2::XMLNode* node)
 
 void XmlNodeParserImpl::ParseChildNodes() {
     if (children_.empty()) {
-        DoForAllChild(node_, [this](tinyxml2::XMLNode* child) {
+        const auto& templates = View().childTemplates;
+        const auto fallback = templates.find("");
+        for (tinyxml2::XMLNode* child = node_->FirstChild(); child != nullptr;
+             child = child->NextSibling()) {
+            if (child->ToComment() != nullptr) {
+                continue;
+            }
             const char* type = GetNodeType(child);
-            auto found = childTemplates_.find(type != nullptr ? type : "");
-            if (found == childTemplates_.end()) {
-                found = childTemplates_.find("");
+            auto found = templates.find(type != nullptr ? type : "");
+            if (found == templates.end()) {
+                found = fallback;
             }
-            if (found != childTemplates_.end()) {
-                children_.push_back(found->second->Clone(child));
+            if (found != templates.end()) {
+                children_.emplace_back(*found->second, child);
             }
-        });
+        }
     }
     for (auto& child : children_) {
-        child->Parse();
+        child.Parse();
     }
 }
 

@@ -2,6 +2,7 @@
 // template from which a parser is cloned for every matching child element.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -13,7 +14,8 @@
 namespace Korvel::Common::Detail {
 
 // Copies share the child templates and never take the child list: a new parser starts without
-// children, an assigned one keeps its own.
+// children, an assigned one keeps its own. A copy takes the configuration as it is at that
+// moment: later changes to either side stay their own.
 class XmlNodeParserImpl : public XmlNodeParser {
 public:
     explicit XmlNodeParserImpl(tinyxml2::XMLNode* node);
@@ -34,14 +36,23 @@ public:
     std::unique_ptr<XmlNodeParser> Clone(tinyxml2::XMLNode* node) const;
 
 private:
+    // Handlers and templates. Shared by a parser and its copies (one per matching element of a
+    // document) until one of them is configured further, which then takes a copy of its own.
+    struct Setup {
+        std::vector<XmlNodeHandler*> handlersBefore;
+        std::vector<XmlNodeHandler*> handlersAfter;
+        // Transparent: looked up by the element names tinyxml2 hands out.
+        std::map<std::string, std::shared_ptr<XmlNodeParserImpl>, std::less<>> childTemplates;
+        std::set<std::string, std::less<>> requiredChildren;
+    };
+
+    const Setup& View() const;
+    Setup& Own();
     void ParseChildNodes();
 
     tinyxml2::XMLNode* node_;
-    std::vector<XmlNodeHandler*> handlersBefore_;
-    std::vector<XmlNodeHandler*> handlersAfter_;
-    std::map<std::string, std::shared_ptr<XmlNodeParserImpl>> childTemplates_;
-    std::set<std::string> requiredChildren_;
-    std::vector<std::unique_ptr<XmlNodeParser>> children_;
+    std::shared_ptr<Setup> setup_;
+    std::vector<XmlNodeParserImpl> children_;
 };
 
 }  // namespace Korvel::Common::Detail

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handlers/AttributeGenerator.h"
@@ -24,8 +25,7 @@ std::map<std::string, AttributeGenerator> MakeAllNotationGenerators(
 // the element before the first record when a counter would run out.
 template <typename Record, typename Entities>
 void GenerateAllRecords(std::map<std::string, AttributeGenerator>& generators,
-                        const Entities& entities,
-                        const std::function<void(const Record&)>& callback) {
+                        const Entities& entities, const std::function<void(Record&&)>& callback) {
     for (const auto& [name, generator] : generators) {
         generator.CheckCapacity(entities.size());
     }
@@ -35,7 +35,7 @@ void GenerateAllRecords(std::map<std::string, AttributeGenerator>& generators,
         for (auto& [name, generator] : generators) {
             record.attributes.emplace_hint(record.attributes.end(), name, generator.GetNextValue());
         }
-        callback(record);
+        callback(std::move(record));
     }
 }
 

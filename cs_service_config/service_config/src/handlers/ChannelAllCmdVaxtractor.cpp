@@ -10,7 +10,7 @@ namespace Korvel::Config {
 ChannelAllCmdVaxtractor::ChannelAllCmdVaxtractor(
     const std::vector<CsChannelConfig>& channels, const std::vector<ProtoLib>& libraries,
     const std::map<unsigned int, Config::Command>& commands, const std::string& direction,
-    std::function<void(const CsCommand&)> callback)
+    std::function<void(CsCommand&&)> callback)
     : channels_(channels),
       libraries_(libraries),
       commands_(commands),

@@ -20,7 +20,7 @@ public:
                             const std::vector<ProtoLib>& libraries,
                             const std::map<unsigned int, Config::Command>& commands,
                             const std::string& direction,
-                            std::function<void(const CsCommand&)> callback);
+                            std::function<void(CsCommand&&)> callback);
     ~ChannelAllCmdVaxtractor() override = default;
 
     // Every check runs before the first record is generated; records come in ascending id order.
@@ -31,7 +31,7 @@ private:
     const std::vector<ProtoLib>& libraries_;
     const std::map<unsigned int, Config::Command>& commands_;
     std::string direction_;
-    std::function<void(const CsCommand&)> callback_;
+    std::function<void(CsCommand&&)> callback_;
 };
 
 }  // namespace Korvel::Config

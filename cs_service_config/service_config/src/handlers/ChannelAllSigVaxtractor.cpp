@@ -10,7 +10,7 @@ namespace Korvel::Config {
 ChannelAllSigVaxtractor::ChannelAllSigVaxtractor(
     const std::vector<CsChannelConfig>& channels, const std::vector<ProtoLib>& libraries,
     const std::map<unsigned int, Config::Signal>& signals, std::string direction,
-    std::function<void(const CsSignal&)> callback)
+    std::function<void(CsSignal&&)> callback)
     : channels_(channels),
       libraries_(libraries),
       signals_(signals),

@@ -19,7 +19,7 @@ public:
     ChannelAllSigVaxtractor(const std::vector<CsChannelConfig>& channels,
                             const std::vector<ProtoLib>& libraries,
                             const std::map<unsigned int, Config::Signal>& signals,
-                            std::string direction, std::function<void(const CsSignal&)> callback);
+                            std::string direction, std::function<void(CsSignal&&)> callback);
     ~ChannelAllSigVaxtractor() override = default;
 
     // Every check runs before the first record is generated; records come in ascending id order.
@@ -30,7 +30,7 @@ private:
     const std::vector<ProtoLib>& libraries_;
     const std::map<unsigned int, Config::Signal>& signals_;
     std::string direction_;
-    std::function<void(const CsSignal&)> callback_;
+    std::function<void(CsSignal&&)> callback_;
 };
 
 }  // namespace Korvel::Config

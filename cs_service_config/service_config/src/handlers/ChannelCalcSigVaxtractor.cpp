@@ -11,8 +11,7 @@ namespace Korvel::Config {
 
 ChannelCalcSigVaxtractor::ChannelCalcSigVaxtractor(
     const std::vector<CsChannelConfig>& channels,
-    const std::map<unsigned int, Config::Signal>& signals,
-    std::function<void(const CsSignal&)> callback)
+    const std::map<unsigned int, Config::Signal>& signals, std::function<void(CsSignal&&)> callback)
     : channels_(channels), signals_(signals), callback_(std::move(callback)) {}
 
 void ChannelCalcSigVaxtractor::Apply(tinyxml2::XMLNode* node) {
@@ -31,7 +30,7 @@ void ChannelCalcSigVaxtractor::Apply(tinyxml2::XMLNode* node) {
     }
     record.attributes.emplace(Service::CalcAction, action);
     if (callback_) {
-        callback_(record);
+        callback_(std::move(record));
     }
 }
 

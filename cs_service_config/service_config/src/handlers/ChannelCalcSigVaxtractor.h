@@ -16,7 +16,7 @@ public:
     // An empty callback makes the handler check only.
     ChannelCalcSigVaxtractor(const std::vector<CsChannelConfig>& channels,
                              const std::map<unsigned int, Config::Signal>& signals,
-                             std::function<void(const CsSignal&)> callback);
+                             std::function<void(CsSignal&&)> callback);
     ~ChannelCalcSigVaxtractor() override = default;
 
     // Reads "ref_id" and "action" only.
@@ -25,7 +25,7 @@ public:
 private:
     [[maybe_unused]] const std::vector<CsChannelConfig>& channels_;
     const std::map<unsigned int, Config::Signal>& signals_;
-    std::function<void(const CsSignal&)> callback_;
+    std::function<void(CsSignal&&)> callback_;
 };
 
 }  // namespace Korvel::Config

@@ -46,7 +46,7 @@ ChannelCmdVaxtractor::ChannelCmdVaxtractor(const std::vector<CsChannelConfig>& c
                                            const std::vector<ProtoLib>& libraries,
                                            const std::map<unsigned int, Config::Command>& commands,
                                            const std::string& direction,
-                                           std::function<void(const CsCommand&)> callback)
+                                           std::function<void(CsCommand&&)> callback)
     : channels_(channels),
       libraries_(libraries),
       commands_(commands),
@@ -69,7 +69,7 @@ void ChannelCmdVaxtractor::Apply(tinyxml2::XMLNode* node) {
     ProcessNamedAttribute(node, record, direction_, "timeout");
     ProcessNamedAttribute(node, record, direction_, "complete");
     if (callback_) {
-        callback_(record);
+        callback_(std::move(record));
     }
 }
 

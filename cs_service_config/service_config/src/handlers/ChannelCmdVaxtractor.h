@@ -20,8 +20,7 @@ public:
     ChannelCmdVaxtractor(const std::vector<CsChannelConfig>& channels,
                          const std::vector<ProtoLib>& libraries,
                          const std::map<unsigned int, Config::Command>& commands,
-                         const std::string& direction,
-                         std::function<void(const CsCommand&)> callback);
+                         const std::string& direction, std::function<void(CsCommand&&)> callback);
     ~ChannelCmdVaxtractor() override = default;
 
     void Apply(tinyxml2::XMLNode* node) override;
@@ -31,7 +30,7 @@ private:
     const std::vector<ProtoLib>& libraries_;
     const std::map<unsigned int, Config::Command>& commands_;
     std::string direction_;
-    std::function<void(const CsCommand&)> callback_;
+    std::function<void(CsCommand&&)> callback_;
 };
 
 }  // namespace Korvel::Config

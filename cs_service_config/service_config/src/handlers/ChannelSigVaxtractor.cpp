@@ -1,6 +1,7 @@
 #include "handlers/ChannelSigVaxtractor.h"
 
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "handlers/Helpers.h"
@@ -55,10 +56,10 @@ void CheckLimitsComparision(std::uint32_t id, System::SignalType type, const cha
     }
 }
 
-void ProcessLimitsAttributes(tinyxml2::XMLNode* node, CsSignal& record, System::SignalType type,
-                             const std::string& direction) {
-    const char* min = Common::GetNodeAttr(node, MinValueLimit);
-    const char* max = Common::GetNodeAttr(node, MaxValueLimit);
+void ProcessLimitsAttributes(const ElementAttributes& node, CsSignal& record,
+                             System::SignalType type, const std::string& direction) {
+    const char* min = node.Get(MinValueLimit);
+    const char* max = node.Get(MaxValueLimit);
     if (min == nullptr && max == nullptr) {
         return;
     }
@@ -93,8 +94,9 @@ void ProcessLimitsAttributes(tinyxml2::XMLNode* node, CsSignal& record, System::
 }
 
 // Answers whether "coeff" was present.
-bool ProcessCoeffAttribute(tinyxml2::XMLNode* node, CsSignal& record, System::SignalType type) {
-    const char* coeff = Common::GetNodeAttr(node, ValueCoeff);
+bool ProcessCoeffAttribute(const ElementAttributes& node, CsSignal& record,
+                           System::SignalType type) {
+    const char* coeff = node.Get(ValueCoeff);
     if (coeff == nullptr) {
         return false;
     }
@@ -107,8 +109,9 @@ bool ProcessCoeffAttribute(tinyxml2::XMLNode* node, CsSignal& record, System::Si
 }
 
 // Answers whether "invert" was present.
-bool ProcessInvertAttribute(tinyxml2::XMLNode* node, CsSignal& record, System::SignalType type) {
-    const char* invert = Common::GetNodeAttr(node, ValueInvert);
+bool ProcessInvertAttribute(const ElementAttributes& node, CsSignal& record,
+                            System::SignalType type) {
+    const char* invert = node.Get(ValueInvert);
     if (invert == nullptr) {
         return false;
     }
@@ -128,10 +131,10 @@ bool ProcessInvertAttribute(tinyxml2::XMLNode* node, CsSignal& record, System::S
 }
 
 void SignalAttrCheck(CsSignal& record, const std::vector<std::string>& names,
-                     tinyxml2::XMLNode* node) {
+                     const ElementAttributes& node) {
     for (const auto& entry : names) {
         const auto attribute = ParseAttributeName(entry);
-        const char* text = Common::GetNodeAttr(node, attribute.name);
+        const char* text = node.Get(attribute.name);
         if (text != nullptr) {
             Store(record, attribute.name, text);
         } else if (attribute.required) {
@@ -140,10 +143,10 @@ void SignalAttrCheck(CsSignal& record, const std::vector<std::string>& names,
     }
 }
 
-void ProcessSourceIdAttribute(tinyxml2::XMLNode* node, CsSignal& record,
+void ProcessSourceIdAttribute(const ElementAttributes& node, CsSignal& record,
                               const std::map<unsigned int, Config::Signal>& signals,
                               const std::string& direction, bool retransmitted) {
-    const char* source = Common::GetNodeAttr(node, ValueSourceId);
+    const char* source = node.Get(ValueSourceId);
     if (source != nullptr) {
         if (direction == "Rx") {
             KORVEL_THROW(std::string("Receive signal can not contain '") + ValueSourceId +
@@ -171,22 +174,29 @@ ChannelSigVaxtractor::ChannelSigVaxtractor(const std::vector<CsChannelConfig>& c
                                            const std::vector<ProtoLib>& libraries,
                                            const std::map<unsigned int, Config::Signal>& signals,
                                            const std::string& direction,
-                                           std::function<void(const CsSignal&)> callback)
+                                           std::function<void(CsSignal&&)> callback)
     : channels_(channels),
       libraries_(libraries),
       signals_(signals),
+      next_(signals.end()),
       direction_(direction),
       callback_(std::move(callback)) {}
 
-void ChannelSigVaxtractor::Apply(tinyxml2::XMLNode* node) {
+void ChannelSigVaxtractor::Apply(tinyxml2::XMLNode* element) {
+    const ElementAttributes node(element);
     CsSignal record;
-    record.id = RefIdValidation(node);
-    CheckSignalPrescence(signals_, record.id);
-    const System::SignalType type = signals_.find(record.id)->second.type;
+    record.id = RefIdValidation(node.Get("ref_id"));
+    auto global =
+        next_ != signals_.end() && next_->first == record.id ? next_ : signals_.find(record.id);
+    if (global == signals_.end()) {
+        CheckSignalPrescence(signals_, record.id);  // throws
+    }
+    next_ = std::next(global);
+    const System::SignalType type = global->second.type;
     ProcessLimitsAttributes(node, record, type, direction_);
     const bool coeff = ProcessCoeffAttribute(node, record, type);
     const bool invert = ProcessInvertAttribute(node, record, type);
-    const char* aperture = Common::GetNodeAttr(node, ValueAperture);
+    const char* aperture = node.Get(ValueAperture);
     if (aperture != nullptr) {
         Store(record, ValueAperture, aperture);
     }
@@ -202,7 +212,7 @@ void ChannelSigVaxtractor::Apply(tinyxml2::XMLNode* node) {
     }
     ProcessSourceIdAttribute(node, record, signals_, direction_, retransmitted);
     if (callback_) {
-        callback_(record);
+        callback_(std::move(record));
     }
 }
 

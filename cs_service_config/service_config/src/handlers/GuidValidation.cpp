@@ -15,10 +15,9 @@ bool IsHexDigit(char c) {
 
 // A fixed-shape scan instead of a regular expression: the same texts match, and reading large
 // files stays cheap because every definition may carry a GUID.
-bool GuidValidation(const std::string& guid) {
+bool GuidValidation(const char* text) {
     static constexpr std::array<std::size_t, 4> hyphens = {8, 13, 18, 23};
     static constexpr std::size_t length = 36;
-    const char* text = guid.c_str();
     if (std::strlen(text) != length) {
         return false;
     }

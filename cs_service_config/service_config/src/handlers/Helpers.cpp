@@ -1,5 +1,6 @@
 #include "handlers/Helpers.h"
 
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -50,7 +51,10 @@ Log::Level GetLevel(tinyxml2::XMLNode* node) {
 }
 
 System::SignalType GetType(tinyxml2::XMLNode* node) {
-    const char* text = Common::GetNodeAttr(node, "type");
+    return GetType(Common::GetNodeAttr(node, "type"));
+}
+
+System::SignalType GetType(const char* text) {
     if (text == nullptr) {
         KORVEL_THROW("Command type is missing");
     }
@@ -73,7 +77,10 @@ const Protocol& FindProtocolInfo(const std::vector<ProtoLib>& libraries, const s
 }
 
 std::uint32_t RefIdValidation(tinyxml2::XMLNode* node) {
-    const char* text = Common::GetNodeAttr(node, "ref_id");
+    return RefIdValidation(Common::GetNodeAttr(node, "ref_id"));
+}
+
+std::uint32_t RefIdValidation(const char* text) {
     if (text == nullptr) {
         KORVEL_THROW(std::string("ref_id") + "' attribute is missing");
     }
@@ -91,12 +98,14 @@ tinyxml2::XMLNode* FindRequiredNode(tinyxml2::XMLNode* node, const std::string& 
     return found;
 }
 
-void CheckSignalPrescence(const std::map<std::uint32_t, Config::Signal>& signals,
-                          std::uint32_t id) {
-    if (signals.find(id) == signals.end()) {
+const Config::Signal& CheckSignalPrescence(const std::map<std::uint32_t, Config::Signal>& signals,
+                                           std::uint32_t id) {
+    const auto found = signals.find(id);
+    if (found == signals.end()) {
         KORVEL_THROW("Signal (ref_id = " + std::to_string(id) +
                      ") is not in the global Signal section");
     }
+    return found->second;
 }
 
 const CsChannelConfig& CurrentChannel(const std::vector<CsChannelConfig>& channels) {
@@ -112,6 +121,37 @@ std::uint32_t ToUint32(const std::string& text) {
         throw std::out_of_range("stoul");
     }
     return static_cast<std::uint32_t>(value);
+}
+
+ElementAttributes::ElementAttributes(tinyxml2::XMLNode* node) {
+    const tinyxml2::XMLElement* element = node != nullptr ? node->ToElement() : nullptr;
+    if (element == nullptr) {
+        return;
+    }
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute != nullptr;
+         attribute = attribute->Next()) {
+        if (count_ == capacity) {
+            overflow_ = node;
+            return;
+        }
+        entries_[count_++] = {attribute->Name(), attribute->Value()};
+        initials_ |= Initial(attribute->Name());
+    }
+}
+
+const char* ElementAttributes::Get(const char* name) const {
+    if (overflow_ != nullptr) {
+        return Common::GetNodeAttr(overflow_, name);
+    }
+    // An element never repeats an attribute name, so the first match is the only one.
+    if ((initials_ & Initial(name)) != 0) {
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (std::strcmp(entries_[i].name, name) == 0) {
+                return entries_[i].value;
+            }
+        }
+    }
+    return nullptr;
 }
 
 AttributeName ParseAttributeName(const std::string& entry) {

@@ -3,6 +3,7 @@
 
 #include <tinyxml2.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -63,8 +64,10 @@ const Row* FindKeyword(const Row (&rows)[N], const char* text) {
 // The level named by the node's text; DEBUG for a null node, no text or an unknown word.
 Log::Level GetLevel(tinyxml2::XMLNode* node);
 
-// The value type named by the node's attribute "type". Throws when it is absent or unknown.
+// The value type named by the node's attribute "type", or by that attribute's text. Throws when
+// it is absent (null) or unknown.
 System::SignalType GetType(tinyxml2::XMLNode* node);
+System::SignalType GetType(const char* text);
 
 // The first protocol named `type`, libraries and their protocols walked in order. Throws when
 // none serves it. The reference points into `libraries`.
@@ -73,12 +76,15 @@ const Protocol& FindProtocolInfo(const std::vector<ProtoLib>& libraries, const s
 // The attribute "ref_id" as a number. Throws when it is absent or empty; std::invalid_argument
 // and std::out_of_range pass through for text that is no number or does not fit 32 bits.
 std::uint32_t RefIdValidation(tinyxml2::XMLNode* node);
+// The same for the attribute's text, null when it is absent.
+std::uint32_t RefIdValidation(const char* text);
 
 // The element `name` below `node` (FindChildNode's search order); never null, throws instead.
 tinyxml2::XMLNode* FindRequiredNode(tinyxml2::XMLNode* node, const std::string& name);
 
-// Returns only when `id` is a global signal; throws otherwise.
-void CheckSignalPrescence(const std::map<std::uint32_t, Config::Signal>& signals, std::uint32_t id);
+// The global signal `id`; throws when there is none.
+const Config::Signal& CheckSignalPrescence(const std::map<std::uint32_t, Config::Signal>& signals,
+                                           std::uint32_t id);
 
 // The channel being read: the last one of the list. Throws when no channel has been read, so
 // that a channel object never reads past an empty list.
@@ -95,5 +101,33 @@ struct AttributeName {
     bool required;
 };
 AttributeName ParseAttributeName(const std::string& entry);
+
+// The attributes of one element, read in one pass, for handlers that ask for many names, most of
+// them absent: each look-up then scans this short list instead of the element's. Get answers as
+// Common::GetNodeAttr does: the value, or null for a name the node lacks or a node that is no
+// element. Valid while the node is.
+class ElementAttributes {
+public:
+    explicit ElementAttributes(tinyxml2::XMLNode* node);
+
+    const char* Get(const char* name) const;
+
+private:
+    struct Entry {
+        const char* name;
+        const char* value;
+    };
+    static constexpr std::size_t capacity = 8;
+    static std::uint64_t Initial(const char* name) {
+        return std::uint64_t{1} << (static_cast<unsigned char>(name[0]) & 63U);
+    }
+
+    std::array<Entry, capacity> entries_{};
+    std::size_t count_ = 0;
+    // One bit per first character of the names read: most absent names are refused at once.
+    std::uint64_t initials_ = 0;
+    // Set when the element has more attributes than fit: it is then asked directly.
+    tinyxml2::XMLNode* overflow_ = nullptr;
+};
 
 }  // namespace Korvel::Config

@@ -12,14 +12,15 @@ namespace Korvel::Config {
 SigVaxtractor::SigVaxtractor(Callback callback) : callback_(std::move(callback)) {}
 
 void SigVaxtractor::Apply(tinyxml2::XMLNode* node) {
-    const char* id = Common::GetNodeAttr(node, "id");
+    const ElementAttributes attributes(node);
+    const char* id = attributes.Get("id");
     if (id == nullptr) {
         KORVEL_THROW("Signal id is missing");
     }
-    const System::SignalType type = GetType(node);
+    const System::SignalType type = GetType(attributes.Get("type"));
     const char* name = Common::GetNodeText(node);
-    const char* guid = Common::GetNodeAttr(node, "guid");
-    const char* desc = Common::GetNodeAttr(node, "desc");
+    const char* guid = attributes.Get("guid");
+    const char* desc = attributes.Get("desc");
     if (guid != nullptr && !GuidValidation(guid)) {
         KORVEL_THROW("Signal has wrong guid format");
     }

@@ -12,9 +12,9 @@ namespace Korvel::Config {
 class SigVaxtractor : public Common::XmlNodeHandler {
 public:
     // Argument order differs from the record's field order: guid comes before name.
-    using Callback =
-        std::function<void(unsigned int id, System::SignalType type, const std::string& guid,
-                           const std::string& name, const std::string& desc)>;
+    // The texts are the callback's own to keep.
+    using Callback = std::function<void(unsigned int id, System::SignalType type, std::string guid,
+                                        std::string name, std::string desc)>;
 
     // An empty callback makes the handler check only.
     explicit SigVaxtractor(Callback callback);
