@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "SignalHandler.h"
 #include "cs/Signal.h"
@@ -105,8 +106,8 @@ namespace {
 template <typename T>
 class SignalHandler final : public SignalHandlerInterface, public SignalSubscriber {
 public:
-    SignalHandler(const Config::Signal& record, Signal<T>* adapted, const T& initial)
-        : config(record), signal(adapted), value(initial) {}
+    SignalHandler(Config::Signal record, Signal<T>* adapted, const T& initial)
+        : config(std::move(record)), signal(adapted), value(initial) {}
 
     SignalHandler(const SignalHandler&) = delete;
     SignalHandler& operator=(const SignalHandler&) = delete;
@@ -276,15 +277,16 @@ private:
 }  // namespace
 
 void AddSignalHandler(std::map<int, std::unique_ptr<SignalHandlerInterface>>& handlers,
-                      const Config::Signal& config, void* signal) {
+                      Config::Signal config, void* signal) {
     if (handlers.contains(config.id)) return;
+    const int id = config.id;
     System::DispatchSignalType(config.type, [&](auto code) {
         constexpr System::SignalType kCode = decltype(code)::value;
         if constexpr (Detail::HasSignalHandler(kCode)) {
             using T = System::ValueType<kCode>;
-            handlers.emplace(config.id, std::make_unique<SignalHandler<T>>(
-                                            config, static_cast<Signal<T>*>(signal),
-                                            Detail::InitialValue<kCode>()));
+            handlers.emplace(id, std::make_unique<SignalHandler<T>>(std::move(config),
+                                                                    static_cast<Signal<T>*>(signal),
+                                                                    Detail::InitialValue<kCode>()));
         }
     });
 }

@@ -76,9 +76,9 @@ public:
 
 // Makes the handler for the record's type bound to `signal` (the pool's Signal<T> of that type,
 // may be null) and adds it under the record's id. Types without a handler add nothing; an id
-// already present keeps its handler. The new handler is not subscribed.
+// already present keeps its handler. The new handler is not subscribed and keeps `config` itself.
 void AddSignalHandler(std::map<int, std::unique_ptr<SignalHandlerInterface>>& handlers,
-                      const Config::Signal& config, void* signal);
+                      Config::Signal config, void* signal);
 
 // The standard numeric conversions stay visible beside the two below.
 using std::to_string;
