@@ -93,6 +93,17 @@ private:
     std::size_t position = 0;
 };
 
+// The name rotation gives the log file `path` for the message's time; `number` > 0 tells it from
+// earlier files of the same second.
+std::string RotatedFileName(const std::string& path, const Message& message, unsigned long number) {
+    std::string name = MakeNewFileName(path, message);
+    if (number != 0) {
+        const auto [stem, extension] = SplitFileName(name);
+        name = stem + "_" + std::to_string(number) + extension;
+    }
+    return name;
+}
+
 // What a rotated file's name says: the time of its rotation and its collision number (0: none).
 struct RotatedName {
     time_t time;
@@ -103,8 +114,8 @@ struct RotatedName {
 // only when this writer would have built exactly that name for that time: the time stamp as
 // MakeFileTimestamp writes it (weekday and blank-padded day included, no impossible date) and
 // N >= 1 without leading zeros. Anything else is a foreign file that merely shares the stem.
-std::optional<RotatedName> ReadRotatedName(const std::string& name, const std::string& stem,
-                                           const std::string& extension) {
+std::optional<RotatedName> ReadRotatedName(const std::string& name, const std::string& path,
+                                           const std::string& stem, const std::string& extension) {
     static constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -150,13 +161,8 @@ std::optional<RotatedName> ReadRotatedName(const std::string& name, const std::s
     broken.tm_isdst = -1;
     const time_t time = std::mktime(&broken);
 
-    std::string rebuilt =
-        stem + MakeFileTimestamp(TimedMessage(INFO, std::chrono::system_clock::from_time_t(time)));
-    if (number != 0) {
-        rebuilt += "_" + std::to_string(number);
-    }
-    rebuilt += extension;
-    if (rebuilt != name) {
+    const TimedMessage stamp(INFO, std::chrono::system_clock::from_time_t(time));
+    if (RotatedFileName(path, stamp, static_cast<unsigned long>(number)) != name) {
         return std::nullopt;
     }
     return RotatedName{time, static_cast<unsigned long>(number)};
@@ -195,7 +201,7 @@ void RotateFileWriter::AdoptRotatedFiles() {
         do {
             std::string name = finder->GetFileName();
             // Only regular files: a directory, or a link whose target would be lost, is not ours.
-            if (const auto read = ReadRotatedName(name, stem, extension);
+            if (const auto read = ReadRotatedName(name, path, stem, extension);
                 read && IsRegularFile(name)) {
                 found.emplace_back(*read, std::move(name));
             }
@@ -213,11 +219,9 @@ void RotateFileWriter::AdoptRotatedFiles() {
 
 bool RotateFileWriter::Rotate(const Message& message, time_t now) {
     file.close();
-    const std::string baseName = MakeNewFileName(path, message);
-    const auto [stem, extension] = SplitFileName(baseName);
-    std::string newName = baseName;
+    std::string newName = RotatedFileName(path, message, 0);
     for (unsigned long i = 1; Exists(newName); ++i) {
-        newName = stem + "_" + std::to_string(i) + extension;
+        newName = RotatedFileName(path, message, i);
     }
     if (std::rename(path.c_str(), newName.c_str()) != 0) {
         lastError = "Rename file operation failed.";
