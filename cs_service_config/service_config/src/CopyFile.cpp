@@ -13,34 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "ReadOnlyFile.h"
+
 namespace Korvel::Config::Detail {
 
 namespace {
-
-// Owns one open file descriptor. Close() reports whether the kernel accepted the close, which
-// is the last chance to learn of a failed write.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-    int Get() const { return fd_; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Removes the file at `path` on destruction unless released.
 class RemoveOnFailure {
@@ -59,8 +36,10 @@ private:
     std::string path_;
 };
 
+// Every file the copies read is a regular one: a FIFO would block the copy for ever, holding
+// the service, and a device could fill the disk.
 FileDescriptor OpenForReading(const std::string& path) {
-    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return OpenReadOnly(path, FileKinds::REGULAR);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -161,10 +140,11 @@ bool CopyToNewFile(const std::string& to, const std::string& from) {
 }
 
 bool ReplaceFile(const std::string& target, const std::string& from) {
-    FileDescriptor in = OpenForReading(from);
-    if (!in.IsOpen()) {
-        return false;
-    }
+    const FileDescriptor in = OpenForReading(from);
+    return in.IsOpen() && ReplaceFile(target, in.Get());
+}
+
+bool ReplaceFile(const std::string& target, int from) {
     // Renaming over a link would replace the link, not the file it names.
     char resolved[PATH_MAX];
     if (::realpath(target.c_str(), resolved) == nullptr) {
@@ -185,7 +165,7 @@ bool ReplaceFile(const std::string& target, const std::string& from) {
         return false;
     }
     RemoveOnFailure cleanup(temporary);
-    if (!CopyContent(in.Get(), out.Get()) || ::fchmod(out.Get(), original.st_mode & 07777) != 0) {
+    if (!CopyContent(from, out.Get()) || ::fchmod(out.Get(), original.st_mode & 07777) != 0) {
         return false;
     }
     if (original.st_uid != ::geteuid() || original.st_gid != ::getegid()) {

@@ -1,5 +1,6 @@
 // Whole-file copies for the confirm of a configuration update: a plain copy, a copy into a new
 // file only, an atomic replacement, and the checks that tell whether two names hold one file.
+// Every file they read by name must be a regular one; anything else fails at once.
 #pragma once
 
 #include <string>
@@ -23,6 +24,8 @@ bool CopyToNewFile(const std::string& to, const std::string& from);
 // A failure or a crash at any point leaves either the old or the new file whole; on failure the
 // target is untouched and the temporary file is gone.
 bool ReplaceFile(const std::string& target, const std::string& from);
+// The same with the copy read from the open descriptor `from`, from where it stands to its end.
+bool ReplaceFile(const std::string& target, int from);
 
 // Whether both paths name one file (same device and inode, links followed); false when either
 // cannot be examined.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ReadOnlyFile.h"
 #include "service_config/ExceptionCodeStorage.h"
 
 namespace Korvel::Config::Detail {
@@ -19,16 +20,17 @@ struct FileCloser {
 };
 using ConfigurationFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// `path` opened for reading, or null when it cannot be opened or names neither a regular file
-// nor a directory: a FIFO would block the reader and a device might never end. Never blocks
-// and reads nothing.
-ConfigurationFile OpenConfigurationFile(const std::string& path);
+// `path` opened for reading as OpenReadOnly opens it, or null.
+ConfigurationFile OpenConfigurationFile(const std::string& path, FileKinds kinds);
 
-// The file as OpenConfigurationFile opens it; throws "File <path> is missing or unavailable"
-// (code 29) where that gives null.
+// A regular file or a directory opened for reading; throws "File <path> is missing or
+// unavailable" (code 29) where OpenConfigurationFile gives null.
 ConfigurationFile OpenReadFileStream(const std::string& path);
 
-// The parsed file; throws "Incorrect XML format" (code 28) for malformed XML.
+// The open file parsed from where it stands; throws "Incorrect XML format" (code 28) for
+// malformed XML.
+std::unique_ptr<tinyxml2::XMLDocument> CreateXmlDocument(std::FILE* file);
+// The file at `path` opened with OpenReadFileStream and parsed.
 std::unique_ptr<tinyxml2::XMLDocument> CreateXmlDocument(const std::string& path);
 
 }  // namespace Korvel::Config::Detail

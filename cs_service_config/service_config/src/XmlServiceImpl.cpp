@@ -1,9 +1,6 @@
 #include "XmlServiceImpl.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstdio>
 #include <utility>
 
 #include "XmlServiceFiles.h"
@@ -13,35 +10,20 @@ namespace Korvel::Config {
 
 namespace Detail {
 
-namespace {
-
-bool IsReadable(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode); }
-
-}  // namespace
-
-ConfigurationFile OpenConfigurationFile(const std::string& path) {
-    // Checked before opening, so that no device sees an open, and again on the opened file in
-    // case the path was replaced in between.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !IsReadable(info)) {
+ConfigurationFile OpenConfigurationFile(const std::string& path, FileKinds kinds) {
+    FileDescriptor descriptor = OpenReadOnly(path, kinds);
+    if (!descriptor.IsOpen()) {
         return nullptr;
     }
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return nullptr;
-    }
-    std::FILE* file = nullptr;
-    if (::fstat(descriptor, &info) == 0 && IsReadable(info)) {
-        file = ::fdopen(descriptor, "r");
-    }
-    if (file == nullptr) {
-        ::close(descriptor);
+    std::FILE* file = ::fdopen(descriptor.Get(), "r");
+    if (file != nullptr) {
+        descriptor.Release();
     }
     return ConfigurationFile(file);
 }
 
 ConfigurationFile OpenReadFileStream(const std::string& path) {
-    ConfigurationFile file = OpenConfigurationFile(path);
+    ConfigurationFile file = OpenConfigurationFile(path, FileKinds::REGULAR_OR_DIRECTORY);
     if (!file) {
         StoreCode(FILE_UNAVAILABLE);
         KORVEL_THROW("File " + path + " is missing or unavailable");
@@ -49,17 +31,20 @@ ConfigurationFile OpenReadFileStream(const std::string& path) {
     return file;
 }
 
-std::unique_ptr<tinyxml2::XMLDocument> CreateXmlDocument(const std::string& path) {
-    const ConfigurationFile file = OpenReadFileStream(path);
+std::unique_ptr<tinyxml2::XMLDocument> CreateXmlDocument(std::FILE* file) {
     auto doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     // Read at its known size straight into the buffer the document parses; as with a text
     // parse, the document ends at its first zero byte.
-    if (doc->LoadFile(file.get()) != tinyxml2::XML_SUCCESS) {
+    if (doc->LoadFile(file) != tinyxml2::XML_SUCCESS) {
         StoreCode(INCORRECT_XML_FORMAT);
         doc.reset();
         KORVEL_THROW("Incorrect XML format");
     }
     return doc;
+}
+
+std::unique_ptr<tinyxml2::XMLDocument> CreateXmlDocument(const std::string& path) {
+    return CreateXmlDocument(OpenReadFileStream(path).get());
 }
 
 }  // namespace Detail
@@ -89,7 +74,7 @@ XmlServiceImpl::XmlServiceImpl(const std::string& staticPath, const std::string&
     // Fixed order: user channels need the static file's libraries and chains its algorithm
     // blocks; the static file's channels refer to the user file's signals and commands.
     ParseStaticConfiguration(staticPath_);
-    ParseUserConfiguration(userPath_);
+    ParseUserConfiguration(Detail::OpenReadFileStream(userPath_).get());
     ParseStaticCSChannelsSection(staticPath_);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -172,7 +173,8 @@ private:
     void BuildLoggerManagerParser(Common::XmlNodeParser* parent);
 
     // User configuration file and the static file's channels.
-    void ParseUserConfiguration(const std::string& path);
+    // Reads the open user file from where it stands; the caller keeps it.
+    void ParseUserConfiguration(std::FILE* file);
     void ParseUserCSSection(Common::XmlNodeParser* root);
     void ParseUserTechProgSection(Common::XmlNodeParser* root);
     void ParseAlgoBlockChainSection(Common::XmlNodeParser* techProg);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "CopyFile.h"
+#include "ReadOnlyFile.h"
 #include "XmlServiceFiles.h"
 #include "XmlServiceImpl.h"
 #include "log/AutoTimedMessage.h"
@@ -36,20 +37,22 @@ void XmlServiceImpl::WriteLog(Log::Level level, const std::string& text) const {
 }
 
 UpdateResult XmlServiceImpl::UpdateConfig(const std::string& path) {
-    {
-        const bool readable = Detail::OpenConfigurationFile(path) != nullptr;
-        WriteLog(Log::INFO, "Try to parse configuration file " + path);
-        if (!readable) {
-            const std::string text = "Can not open the file '" + path + "'";
-            WriteLog(Log::ERROR, text);
-            return UpdateResult{1, text, fileCannotBeOpened};
-        }
+    // Opened once and parsed from this descriptor: a path swapped for a FIFO, a device or a
+    // directory after the check cannot make the parse see another file, and whatever is
+    // refused is refused before the configuration is cleared.
+    const Detail::ConfigurationFile file =
+        Detail::OpenConfigurationFile(path, Detail::FileKinds::REGULAR);
+    WriteLog(Log::INFO, "Try to parse configuration file " + path);
+    if (!file) {
+        const std::string text = "Can not open the file '" + path + "'";
+        WriteLog(Log::ERROR, text);
+        return UpdateResult{1, text, fileCannotBeOpened};
     }
     // Any exception but the system's own leaves through here with the mutex released.
     std::lock_guard lock(mutex_);
     try {
         ClearUserConfig();
-        ParseUserConfiguration(path);
+        ParseUserConfiguration(file.get());
         ParseStaticCSChannelsSection(staticPath_);
     } catch (const System::Exception& e) {
         std::cout << e.what() << std::endl;
@@ -82,10 +85,21 @@ UpdateResult XmlServiceImpl::ConfirmUpdate() {
         // The candidate is the user file under another name: it holds the candidate already.
         return ConfirmedUpdate();
     }
-    if (!BackupIsFree() || !Detail::CopyToNewFile(backupFile, userPath_)) {
+    if (!BackupIsFree()) {
         return failed;
     }
-    if (!Detail::ReplaceFile(userPath_, currentUserPath_)) {
+    // Opened before the backup is written, so that a candidate that is no longer a regular
+    // file leaves nothing behind; the copy then reads the very file that was checked.
+    const Detail::FileDescriptor candidate =
+        Detail::OpenReadOnly(currentUserPath_, Detail::FileKinds::REGULAR);
+    if (!candidate.IsOpen()) {
+        WriteLog(Log::ERROR, "Configuration file replacing error");
+        return failed;
+    }
+    if (!Detail::CopyToNewFile(backupFile, userPath_)) {
+        return failed;
+    }
+    if (!Detail::ReplaceFile(userPath_, candidate.Get())) {
         WriteLog(Log::ERROR, "Configuration file replacing error");
         SettleBackupAfterFailedReplace();
         return failed;

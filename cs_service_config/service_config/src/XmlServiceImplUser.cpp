@@ -32,9 +32,9 @@ using Detail::StoreCode;
 
 // --- User configuration file -------------------------------------------------------------------
 
-void XmlServiceImpl::ParseUserConfiguration(const std::string& path) {
+void XmlServiceImpl::ParseUserConfiguration(std::FILE* file) {
     signalSets_.try_emplace(defaultSignalSet);
-    const auto doc = Detail::CreateXmlDocument(path);
+    const auto doc = Detail::CreateXmlDocument(file);
     ParseSignalsSection(*doc);
     ParseCommandsSection(*doc);
     ParseSignalSetsSection(*doc);

@@ -1,11 +1,14 @@
 // Test helpers for the service mode: the example static and user files, edits of them, a
-// logger that records what it is given, and a scoped change of the working directory.
+// logger that records what it is given, a bounded run in a child process, and a scoped change
+// of the working directory.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -103,6 +106,43 @@ inline Failure FailToCreate(const std::string& staticPath, const std::string& us
     }
     ADD_FAILURE() << "no error for " << staticPath << " with " << userPath;
     return {};
+}
+
+// What `attempt` returned in a child process that is killed after a few seconds; a child that
+// does not end by itself yields the wait status instead.
+inline std::string InChild(const std::function<std::string()>& attempt) {
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        ::alarm(5);
+        const std::string outcome = attempt();
+        for (std::size_t written = 0; written < outcome.size();) {
+            const ssize_t step =
+                ::write(channel[1], outcome.data() + written, outcome.size() - written);
+            if (step <= 0) {
+                ::_exit(2);
+            }
+            written += static_cast<std::size_t>(step);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string outcome;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        outcome.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return "child did not end by itself, wait status " + std::to_string(status);
+    }
+    return outcome;
 }
 
 // Runs the test body in another working directory and returns to the old one.

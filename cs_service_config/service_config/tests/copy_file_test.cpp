@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "CopyFile.h"
+#include "ServiceTestSupport.h"
 #include "TestFiles.h"
 
 namespace Korvel::Config::Detail {
@@ -109,6 +111,39 @@ TEST(ReplaceFile, SwapsInAWholeCopyWithTheTargetsMode) {
         ++entries;
     }
     EXPECT_EQ(entries, 3);
+}
+
+// The copies read regular files only: a FIFO would block them for ever and a device could fill
+// the disk. Each source is refused at once and nothing is written.
+TEST(CopyFile, EveryCopyRefusesASourceThatIsNoRegularFile) {
+    const TempDir dir;
+    const std::string fifo = dir.Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, dir.Path("fifo-link"));
+    fs::create_symlink("/dev/zero", dir.Path("zero-link"));
+    fs::create_directory(dir.Path("directory"));
+    const std::string target = dir.Write("target", "kept");
+    for (const std::string& source :
+         {fifo, dir.Path("fifo-link"), dir.Path("zero-link"), dir.Path("directory")}) {
+        SCOPED_TRACE(source);
+        const std::string outcome = Testing::InChild([&] {
+            // A copy that runs away is stopped by a file-size limit, not by a full disk.
+            const rlimit cap{1 << 20, 1 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &cap);
+            return std::string(CopyFile(target, source) ? "copied " : "") +
+                   (CopyToNewFile(dir.Path("new"), source) ? "new " : "") +
+                   (ReplaceFile(target, source) ? "replaced " : "") +
+                   (SameContent(source, source) ? "compared" : "");
+        });
+        EXPECT_EQ(outcome, "");
+        EXPECT_EQ(ReadFile(target), "kept");
+        EXPECT_FALSE(fs::exists(dir.Path("new")));
+    }
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path(""))) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5);
 }
 
 }  // namespace

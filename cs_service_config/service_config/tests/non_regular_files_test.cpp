@@ -1,6 +1,7 @@
 // Configuration paths that name no regular file: a FIFO would block the reader in open and a
-// device could feed it for ever, so both are refused before anything is read. Each attempt runs
-// in a child process with an alarm, so that a reader that blocks cannot hang the suite.
+// device could feed it for ever, so both are refused before anything is read. Each attempt that
+// could block runs in a child process with an alarm, so that it cannot hang the suite.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,9 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ServiceTestSupport.h"
@@ -23,46 +29,10 @@ namespace {
 using Testing::EndsWith;
 using Testing::ExampleStatic;
 using Testing::ExampleUser;
+using Testing::InChild;
 using Testing::SampleChannelsPath;
 using Testing::TempDir;
 using Testing::untouchedCode;
-
-// What `attempt` returned in a child process that is killed after a few seconds; a child that
-// does not end by itself yields the wait status instead.
-std::string InChild(const std::function<std::string()>& attempt) {
-    int channel[2];
-    if (::pipe(channel) != 0) {
-        return "no pipe";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        ::alarm(5);
-        const std::string outcome = attempt();
-        for (std::size_t written = 0; written < outcome.size();) {
-            const ssize_t step =
-                ::write(channel[1], outcome.data() + written, outcome.size() - written);
-            if (step <= 0) {
-                ::_exit(2);
-            }
-            written += static_cast<std::size_t>(step);
-        }
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    std::string outcome;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
-        outcome.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        return "child did not end by itself, wait status " + std::to_string(status);
-    }
-    return outcome;
-}
 
 // "code <stored code>: <text>" of the error the attempt raised.
 std::string Raised(const std::function<void()>& attempt) {
@@ -152,21 +122,91 @@ TEST_F(SpecialFiles, AFifoSocketOrDeviceIsRefusedAsAMissingFile) {
     }
 }
 
-TEST_F(SpecialFiles, ADirectoryReadsAsMalformedXml) {
+TEST_F(SpecialFiles, ADirectoryReadsAsMalformedXmlButIsNoUpdate) {
     const std::vector<std::string> expected{
         "code 28: ",
         // The static file's reader stores no code for malformed XML.
         "code " + std::to_string(untouchedCode) + ": ",
         "code 28: ",
-        // As for any file that is no XML: the user configuration was cleared before the read.
-        "cleared, status 2 code 28: Configuration error: ",
     };
     const auto readers = Readers();
-    for (std::size_t i = 0; i < readers.size(); ++i) {
+    for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(readers[i].name);
         const std::string outcome = InChild([&] { return readers[i].read(directory); });
         EXPECT_EQ(outcome.rfind(expected[i], 0), 0U) << outcome;
         EXPECT_TRUE(EndsWith(outcome, ": Incorrect XML format")) << outcome;
+    }
+    // An update is refused by its check, before anything is cleared.
+    EXPECT_EQ(InChild([&] { return readers.back().read(directory); }),
+              "status 1 code 10: Can not open the file '" + directory + "'");
+}
+
+// While updates read a path, another thread swaps it again and again with a FIFO, a link to a
+// device or a directory: every update reads the whole file it checked or refuses the path, and
+// never leaves the configuration other than the good one.
+TEST_F(SpecialFiles, AnUpdateReadsTheFileItCheckedWhileThePathIsSwapped) {
+    struct Case {
+        const char* kind;
+        std::function<void(const std::string& other)> make;
+    } cases[] = {
+        {"FIFO", [](const std::string& o) { ASSERT_EQ(::mkfifo(o.c_str(), 0600), 0); }},
+        {"link to a device",
+         [](const std::string& o) { ASSERT_EQ(::symlink("/dev/zero", o.c_str()), 0); }},
+        {"directory", [](const std::string& o) { ASSERT_EQ(::mkdir(o.c_str(), 0700), 0); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string name = "swapped" + std::to_string(++round);
+        const std::string path = dir.Write(name + ".xml", ExampleUser());
+        const std::string other = dir.Path(name + ".other");
+        c.make(other);
+        const auto service = CreateServiceConfig(staticPath, userPath, nullptr);
+        const auto version = service->GetConfigVersion();
+        const auto programs = service->GetTechProgs();
+        const auto infos = service->GetAllInfos();
+        const auto sources = service->GetLoggerSettings();
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> swapError{0};
+        std::thread swapper([&] {
+            while (!stop.load()) {
+                // One step exchanges the two names, whatever kinds of file they hold.
+                const int swapped =
+                    ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE);
+                if (swapped != 0) {
+                    swapError.store(errno);
+                    return;
+                }
+            }
+        });
+        int read = 0;
+        int refused = 0;
+        int spoiled = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (std::chrono::steady_clock::now() < end && spoiled < 10) {
+            const UpdateResult result = service->UpdateConfig(path);
+            if (result == UpdateResult{0, "", 0}) {
+                ++read;
+            } else if (result == UpdateResult{1, "Can not open the file '" + path + "'", 10}) {
+                ++refused;
+            } else {
+                ADD_FAILURE() << "status " << result.status << " code " << result.code << ": "
+                              << result.message;
+            }
+            if (!(service->GetConfigVersion() == version && service->GetTechProgs() == programs &&
+                  service->GetAllInfos() == infos && service->GetLoggerSettings() == sources)) {
+                ++spoiled;
+                ASSERT_EQ(service->UndoUpdate().status, 0);
+            }
+        }
+        stop.store(true);
+        swapper.join();
+        ASSERT_EQ(swapError.load(), 0) << std::strerror(swapError.load());
+        EXPECT_EQ(spoiled, 0) << "read " << read << ", refused " << refused;
+        // Both sides of the swap were met.
+        EXPECT_GT(read, 0);
+        EXPECT_GT(refused, 0);
     }
 }
 

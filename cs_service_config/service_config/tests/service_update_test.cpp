@@ -351,7 +351,7 @@ TEST_F(ServiceUpdate, ConfirmFailsWithoutBackupWhenTheUserFileCannotBeRead) {
     EXPECT_EQ(service->ConfirmUpdate(), confirmFailed);
     EXPECT_FALSE(fs::exists(Backup()));
     EXPECT_FALSE(fs::exists(userPath));
-    // A directory opens but cannot be read: the half-made backup is removed again.
+    // Nor is a directory read for a backup.
     fs::create_directory(userPath);
     EXPECT_EQ(service->ConfirmUpdate(), confirmFailed);
     EXPECT_FALSE(fs::exists(Backup()));
@@ -495,6 +495,59 @@ TEST_F(ServiceUpdate, AReplacementCutShortLeavesTheUserFileWhole) {
     std::vector<std::string> expected = madeFiles;
     expected.insert(expected.begin(), "big.xml");
     EXPECT_EQ(Listing(), expected);
+}
+
+// The candidate made into something else after a successful update: the confirm refuses it
+// before it writes anything, instead of blocking on a FIFO with the service held or copying a
+// device until the disk is full.
+TEST_F(ServiceUpdate, ConfirmRefusesACandidateThatIsNoLongerARegularFile) {
+    const std::string userText = ReadFile(userPath);
+    const std::string fifo = dir.Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* description;
+        std::function<void(const std::string& candidate)> make;
+    } cases[] = {
+        {"FIFO", [](const std::string& c) { ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0); }},
+        {"link to a FIFO", [&](const std::string& c) { fs::create_symlink(fifo, c); }},
+        {"link to a device", [](const std::string& c) { fs::create_symlink("/dev/zero", c); }},
+        // Refused as before: the check only moved ahead of the backup.
+        {"removed", [](const std::string&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        dir.Write("candidate.xml", Candidate());
+        ASSERT_EQ(service->UpdateConfig(candidatePath), succeeded);
+        fs::remove(candidatePath);
+        c.make(candidatePath);
+        logger->Take();
+        const std::string outcome = Testing::InChild([this] {
+            // A copy that runs away is stopped by a file-size limit, not by a full disk.
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit cap{1 << 20, 1 << 20};
+            const rlimit noCore{0, 0};
+            if (::setrlimit(RLIMIT_FSIZE, &cap) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0) {
+                return std::string("no limits");
+            }
+            const UpdateResult result = service->ConfirmUpdate();
+            std::string text = std::to_string(result.status) + " " + std::to_string(result.code) +
+                               " " + result.message;
+            for (const LogLine& line : logger->Take()) {
+                text += "; " + std::to_string(line.level) + " " + line.text;
+            }
+            return text;
+        });
+        EXPECT_EQ(outcome, "1 11 Replace configuration file failed.; " +
+                               std::to_string(Log::ERROR) + " Configuration file replacing error");
+        EXPECT_EQ(ReadFile(userPath), userText);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(Backup())));
+        // No temporary file is left beside the user file.
+        fs::remove(candidatePath);
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"fifo", "rejected.xml", "static.xml",
+                                                       "user.xml", "work"}));
+        // Each case stands alone, whatever an earlier one left.
+        fs::remove(Backup());
+    }
 }
 
 // Of two records with one GUID the one read first names it, whatever their ids; after an update
