@@ -18,6 +18,9 @@ const std::string kStopLines =
     "D chanprobe is stopping...\n<time> D Connection lost\n<time> D chanprobe stopped "
     "successfully.\n";
 
+// What the loopback plug-in's DeleteChannel writes to standard error under ReportDeletion.
+const std::string kDeleted = "Loopback channel deleted\n";
+
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -97,6 +100,12 @@ TEST_F(ChanprobeTest, StartUpErrorsEndInOrderWithMinusOne) {
     }
     {
         LoopbackConfig config;
+        config.settings = "<ReportDeletion>yes</ReportDeletion>";
+        cases.push_back({"bad deletion report setting", config.ToXml(),
+                         ": The protocol library has not created the channel, error code: 1"});
+    }
+    {
+        LoopbackConfig config;
         config.signals += "<Sig id=\"3\" type=\"CODED_ENUM\">Coded</Sig>";
         config.rx += "<Sig ref_id=\"3\"/>";
         cases.push_back({"coded enumeration", config.ToXml(), ": Undefined signal type"});
@@ -133,16 +142,22 @@ TEST_F(ChanprobeTest, AnExceptionOfNoStandardTypeFromThePluginEndsTheRunInOrder)
     struct Case {
         const char* operation;
         const char* input;
-        bool menu;  // whether the menu was reached before the throw
+        bool menu;     // whether the menu was reached before the throw
+        bool created;  // whether there was a channel to hand back
     } cases[] = {
-        {"CreateChannel", "exit\n", false}, {"AddRxSignal", "exit\n", false},
-        {"Connect", "exit\n", false},       {"GeneralInterrogation", "gi\nexit\n", true},
-        {"Disconnect", "exit\n", true},
+        {"CreateChannel", "exit\n", false, false},
+        {"AssignConsumer", "exit\n", false, true},
+        {"GetQualityConverter", "exit\n", false, true},
+        {"AddRxSignal", "exit\n", false, true},
+        {"Connect", "exit\n", false, true},
+        {"GeneralInterrogation", "gi\nexit\n", true, true},
+        {"Disconnect", "exit\n", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.operation);
         LoopbackConfig config;
-        config.settings = std::string("<Throw>") + c.operation + "</Throw>";
+        config.settings =
+            std::string("<Throw>") + c.operation + "</Throw><ReportDeletion>1</ReportDeletion>";
         const RunResult run =
             RunChanprobe({WriteFile("throw.xml", config.ToXml()), "-c"}, c.input, workDir);
         EXPECT_EQ(run.exitCode, 255);
@@ -150,16 +165,18 @@ TEST_F(ChanprobeTest, AnExceptionOfNoStandardTypeFromThePluginEndsTheRunInOrder)
         EXPECT_EQ(Count(run.output, unknown), 1u);
         EXPECT_EQ(run.output.find(" Main menu") != std::string::npos, c.menu) << run.output;
         EXPECT_EQ(run.output.find("chanprobe stopped successfully."), std::string::npos);
+        EXPECT_EQ(Count(run.errors, kDeleted), c.created ? 1u : 0u) << run.errors;
     }
 }
 
 TEST_F(ChanprobeTest, AnExceptionFromTheChannelsDeletionDoesNotSpoilAnOrderlyEnd) {
     LoopbackConfig config;
-    config.settings = "<Throw>DeleteChannel</Throw>";
+    config.settings = "<Throw>DeleteChannel</Throw><ReportDeletion>1</ReportDeletion>";
     const RunResult run =
         RunChanprobe({WriteFile("throw.xml", config.ToXml()), "-c"}, "exit\n", workDir);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(EndsWith(run.output, "chanprobe stopped successfully.\n")) << run.output;
+    EXPECT_EQ(Count(run.errors, kDeleted), 1u) << run.errors;
 }
 
 // The configuration finds a bare library name in the working directory; that same file must be

@@ -1,4 +1,5 @@
 // The loopback plug-in's two exports.
+#include <cstdio>
 #include <exception>
 #include <map>
 #include <memory>
@@ -34,6 +35,8 @@ __attribute__((visibility("default"))) void DeleteChannel(Korvel::CS::Channel* c
     if (loopback == nullptr) return;
     const Korvel::Loopback::LoopbackSettings settings = loopback->GetSettings();
     delete loopback;
+    // Lets a test tell that the host handed the channel back, also when something threw.
+    if (settings.reportDeletion) std::fputs("Loopback channel deleted\n", stderr);
     Korvel::Loopback::ThrowIfAsked(settings, "DeleteChannel");
 }
 }

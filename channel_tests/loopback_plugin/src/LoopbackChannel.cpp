@@ -240,6 +240,7 @@ CS::Channel::Result LoopbackChannel::SendSignals(const CS::IdSetHandler& ids) {
 }
 
 void LoopbackChannel::AssignConsumer(CS::ChannelConsumer* target) {
+    ThrowIfAsked(settings, "AssignConsumer");
     consumer.store(target, std::memory_order_release);
 }
 
@@ -361,6 +362,7 @@ CS::Channel::Result LoopbackChannel::SendCommands(const CS::IdSetHandler& ids) {
 }
 
 const CS::CommonQualityConverter* LoopbackChannel::GetQualityConverter() {
+    ThrowIfAsked(settings, "GetQualityConverter");
     return settings.qualityConverter ? &converter : nullptr;
 }
 

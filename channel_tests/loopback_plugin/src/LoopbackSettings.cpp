@@ -47,6 +47,11 @@ std::optional<LoopbackSettings> ReadSettings(const std::map<std::string, std::st
             result.threaded = value == "1";
             continue;
         }
+        if (key == "ReportDeletion") {
+            if (value != "0" && value != "1") return std::nullopt;
+            result.reportDeletion = value == "1";
+            continue;
+        }
         if (key == "Throw") {
             result.throwIn = value;
             continue;

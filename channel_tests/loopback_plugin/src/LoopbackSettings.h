@@ -24,8 +24,12 @@ enum class ConnectMode {
 //                     plug-in's own thread instead of the calling one
 //   QualityConverter  "none": the channel offers no quality converter
 //   CreateError       a number: CreateChannel makes no channel and reports this error code
-//   Throw             CreateChannel, DeleteChannel or an operation name (see Result): it throws
-//                     an int, no standard exception, instead of doing anything
+//   Throw             CreateChannel, DeleteChannel or the name of any channel operation chanprobe
+//                     calls (those of Result, AssignConsumer, GetQualityConverter): it throws an
+//                     int, no standard exception, instead of doing anything; DeleteChannel throws
+//                     once the channel is deleted
+//   ReportDeletion    "1": DeleteChannel writes "Loopback channel deleted" to standard error once
+//                     the channel is deleted (before a Throw); "0", the default, does not
 //   ExceptionSlave    a Modbus slave address whose requests get an exception response
 //   ExceptionCode     the exception code of that response, default 2
 //   Result.<Op>       a number that <Op> returns without doing anything (Connect, Disconnect,
@@ -40,6 +44,7 @@ struct LoopbackSettings {
     bool qualityConverter = true;
     std::optional<int> createError;
     std::string throwIn;  // the name the Throw setting gives, empty for none
+    bool reportDeletion = false;
     std::optional<int> exceptionSlave;
     std::uint8_t exceptionCode = 2;
     std::map<std::string, int> forcedResults;  // by operation name
