@@ -4,9 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -143,6 +145,15 @@ inline std::string InChild(const std::function<std::string()>& attempt) {
         return "child did not end by itself, wait status " + std::to_string(status);
     }
     return outcome;
+}
+
+// For a child process: a write that runs away past 1 MiB ends it (without a core dump) instead
+// of filling the disk. False when the limits cannot be set.
+inline bool StopRunawayWrites() {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit size{1 << 20, 1 << 20};
+    const rlimit noCore{0, 0};
+    return ::setrlimit(RLIMIT_FSIZE, &size) == 0 && ::setrlimit(RLIMIT_CORE, &noCore) == 0;
 }
 
 // Runs the test body in another working directory and returns to the old one.

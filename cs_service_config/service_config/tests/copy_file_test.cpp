@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -127,9 +126,9 @@ TEST(CopyFile, EveryCopyRefusesASourceThatIsNoRegularFile) {
          {fifo, dir.Path("fifo-link"), dir.Path("zero-link"), dir.Path("directory")}) {
         SCOPED_TRACE(source);
         const std::string outcome = Testing::InChild([&] {
-            // A copy that runs away is stopped by a file-size limit, not by a full disk.
-            const rlimit cap{1 << 20, 1 << 20};
-            ::setrlimit(RLIMIT_FSIZE, &cap);
+            if (!Testing::StopRunawayWrites()) {
+                return std::string("no limits");
+            }
             return std::string(CopyFile(target, source) ? "copied " : "") +
                    (CopyToNewFile(dir.Path("new"), source) ? "new " : "") +
                    (ReplaceFile(target, source) ? "replaced " : "") +

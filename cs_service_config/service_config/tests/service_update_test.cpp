@@ -522,11 +522,7 @@ TEST_F(ServiceUpdate, ConfirmRefusesACandidateThatIsNoLongerARegularFile) {
         c.make(candidatePath);
         logger->Take();
         const std::string outcome = Testing::InChild([this] {
-            // A copy that runs away is stopped by a file-size limit, not by a full disk.
-            std::signal(SIGXFSZ, SIG_DFL);
-            const rlimit cap{1 << 20, 1 << 20};
-            const rlimit noCore{0, 0};
-            if (::setrlimit(RLIMIT_FSIZE, &cap) != 0 || ::setrlimit(RLIMIT_CORE, &noCore) != 0) {
+            if (!Testing::StopRunawayWrites()) {
                 return std::string("no limits");
             }
             const UpdateResult result = service->ConfirmUpdate();
